@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace veldar::cli {
+
+struct Command {
+  const char* name;
+  const char* summary;
+  const char* help;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// Every command of veldar-cli, in the order --help lists them.
+const std::vector<Command>& commands();
+
+
+
+
+}  // namespace veldar::cli

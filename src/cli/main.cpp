@@ -1,0 +1,47 @@
+// veldar-cli: the command-line front end over the core. One file per command; this file only
+// dispatches.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.hpp"
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fprintf(out, "usage: veldar-cli COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& c : veldar::cli::commands()) {
+    std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
+  }
+  std::fprintf(out, "\n'veldar-cli COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    print_usage(stderr);
+    return 2;
+  }
+  std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    print_usage(stdout);
+    return 0;
+  }
+  for (const auto& c : veldar::cli::commands()) {
+    if (name == c.name) {
+      std::vector<std::string> args(argv + 2, argv + argc);
+      for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+          std::fputs(c.help, stdout);
+          return 0;
+        }
+      }
+      return c.run(args);
+    }
+  }
+  std::fprintf(stderr, "veldar-cli: unknown command '%s'\n", argv[1]);
+  print_usage(stderr);
+  return 2;
+}

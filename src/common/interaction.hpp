@@ -1,0 +1,57 @@
+#pragma once
+// The only way the core speaks to the person using it. The desktop program implements it with
+// message boxes, input boxes, file dialogs and its panels; veldar-cli with its options and the
+// terminal; tests with a scripted double that answers from a queue.
+#include <optional>
+#include <string>
+
+namespace veldar {
+
+enum class Answer { Yes, No, Cancel };
+
+struct FileChoice {
+  std::string filter;         // "GDP Files (*.raw)|*.raw|All Files (*.*)|*.*"
+  std::string title;          // dialog caption
+  std::string initial_folder; // folder the dialog opens in
+  std::string proposed_path;  // proposed file name (and default extension)
+};
+
+class Interaction {
+ public:
+  virtual ~Interaction() = default;
+
+  // A modal message with an OK button.
+  virtual void message(const std::string& text, const std::string& title = {}) = 0;
+  // A Yes/No question.
+  virtual Answer ask_yes_no(const std::string& text, const std::string& title = {}) = 0;
+  // A Yes/No/Cancel question.
+  virtual Answer ask_yes_no_cancel(const std::string& text, const std::string& title = {}) = 0;
+  // An input box; nullopt when cancelled.
+  virtual std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
+                                               const std::string& default_text) = 0;
+  // File dialogs; nullopt when cancelled.
+  virtual std::optional<std::string> choose_open_file(const FileChoice& choice) = 0;
+  virtual std::optional<std::string> choose_save_file(const FileChoice& choice) = 0;
+  // Progress of a long loop: a caption and a fraction 0..1 (negative: unknown).
+  virtual void progress(const std::string& caption, double fraction) = 0;
+  // A line of an operation's log (also written to the program log by the caller's log).
+  virtual void log_line(const std::string& text) = 0;
+  // True when the person asked to stop the running loop. Lets the window system repaint.
+  virtual bool cancel_requested() = 0;
+  // Busy pointer on or off.
+  virtual void busy(bool on) = 0;
+};
+
+// Sets the busy pointer for the life of a scope, restoring it on every exit path.
+class BusyScope {
+ public:
+  explicit BusyScope(Interaction& ui) : ui_(ui) { ui_.busy(true); }
+  ~BusyScope() { ui_.busy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Interaction& ui_;
+};
+
+}  // namespace veldar

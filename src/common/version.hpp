@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace veldar {
+
+// The program's version numbers.
+int version_major();
+int version_minor();
+// "3.18": major, a dot and the minor number in two digits.
+std::string version_number_text();
+// "Version 3.18 September, 2004".
+std::string version_text();
+
+}  // namespace veldar

@@ -14,7 +14,10 @@ struct Command {
 // Every command of veldar-cli, in the order --help lists them.
 const std::vector<Command>& commands();
 
+extern const char* const kCreateHelp;
+extern const char* const kQueryHelp;
 
-
+int run_create(const std::vector<std::string>& args);
+int run_query(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

@@ -1,0 +1,51 @@
+#include "database/data_binary.hpp"
+
+#include <bit>
+#include <cstring>
+
+#include "common/null_values.hpp"
+
+namespace veldar::db {
+namespace {
+
+void put_single(std::uint8_t* out, float v) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+float get_single(const std::uint8_t* in) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+Bytes encode_data_binary(std::span<const float> values, std::span<const float> second) {
+  const std::size_t n = values.size();
+  Bytes out(8 * n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    put_single(out.data() + 4 * i, values[i]);
+    put_single(out.data() + 4 * (n + i), i < second.size() ? second[i] : 0.0f);
+  }
+  return out;
+}
+
+Bytes encode_data_binary(const WindowData& data) {
+  return encode_data_binary(data.values, data.second);
+}
+
+WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows) {
+  WindowData d;
+  d.values.assign(windows, kBlank);
+  d.second.assign(windows, 0.0f);
+  for (std::size_t i = 0; i < windows; ++i) {
+    if (4 * (i + 1) <= blob.size()) d.values[i] = get_single(blob.data() + 4 * i);
+    if (4 * (windows + i + 1) <= blob.size()) {
+      d.second[i] = get_single(blob.data() + 4 * (windows + i));
+    }
+  }
+  return d;
+}
+
+}  // namespace veldar::db

@@ -1,0 +1,34 @@
+#pragma once
+// An error reported by the database engine: its number and description reach the calling
+// operation, which shows them in its own message.
+#include <stdexcept>
+#include <string>
+
+namespace veldar::db {
+
+class EngineError : public std::runtime_error {
+ public:
+  EngineError(int number, const std::string& description)
+      : std::runtime_error(description), number_(number) {}
+  int number() const { return number_; }
+  std::string description() const { return what(); }
+
+ private:
+  int number_;
+};
+
+// Numbers of the errors the adapter raises itself (the engine's own errors keep its codes).
+enum AdapterError : int {
+  kFieldTooSmall = 3163,      // a text longer than its column's width
+  kUnknownField = 3265,       // a field name not in the record set
+  kNoCurrentRecord = 3021,    // a field read or edit with no current row
+  kNotUpdatable = 3027,       // an edit of a read-only record set
+  kUpdateWithoutEdit = 3020,  // Update without AddNew or Edit
+  kInvalidName = 3125,        // a name that cannot become an identifier
+  kFileExists = 3204,         // creating over an existing file
+  kNotADatabase = 3343,       // a file that is not a survey database
+  kReadOnly = 3051,           // a file that cannot be opened for writing
+  kCannotOpen = 3044,         // a missing file or folder
+};
+
+}  // namespace veldar::db

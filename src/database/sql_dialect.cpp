@@ -1,0 +1,365 @@
+#include "database/sql_dialect.hpp"
+
+#include <cctype>
+#include <set>
+
+namespace veldar::db {
+namespace {
+
+enum class Kind { Space, Word, Bracket, SString, DString, Punct };
+
+struct Token {
+  Kind kind;
+  std::string text;  // as written; for Bracket the name inside, for strings the content
+};
+
+bool is_word_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Splits a statement into tokens. Unterminated strings or brackets run to the end, so the
+// engine reports the error rather than the translator guessing.
+std::vector<Token> tokenize(std::string_view sql) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  const std::size_t n = sql.size();
+  while (i < n) {
+    const char c = sql[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      std::size_t j = i;
+      while (j < n && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+      out.push_back({Kind::Space, std::string(sql.substr(i, j - i))});
+      i = j;
+    } else if (c == '[') {
+      std::size_t j = sql.find(']', i + 1);
+      if (j == std::string_view::npos) j = n;
+      out.push_back({Kind::Bracket, std::string(sql.substr(i + 1, j - i - 1))});
+      i = j < n ? j + 1 : n;
+    } else if (c == '\'' || c == '"') {
+      std::string content;
+      std::size_t j = i + 1;
+      while (j < n) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) {
+            content += c;
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        content += sql[j++];
+      }
+      out.push_back({c == '\'' ? Kind::SString : Kind::DString, content});
+      i = j < n ? j + 1 : n;
+    } else if (is_word_start(c) || std::isdigit(static_cast<unsigned char>(c))) {
+      std::size_t j = i + 1;
+      while (j < n) {
+        const char d = sql[j];
+        // Exponent signs belong to a number: 1e-32, -1E+30.
+        if ((d == '-' || d == '+') && std::isdigit(static_cast<unsigned char>(c)) &&
+            (sql[j - 1] == 'e' || sql[j - 1] == 'E')) {
+          ++j;
+          continue;
+        }
+        if (!is_word_char(d)) break;
+        ++j;
+      }
+      // A qualified name "T.col" stays one word; "[T].col" is a bracket, "." and a word.
+      out.push_back({Kind::Word, std::string(sql.substr(i, j - i))});
+      i = j;
+    } else {
+      std::size_t len = 1;
+      if (i + 1 < n) {
+        const std::string_view two = sql.substr(i, 2);
+        if (two == "<>" || two == "<=" || two == ">=" || two == "||" || two == "!=") len = 2;
+      }
+      out.push_back({Kind::Punct, std::string(sql.substr(i, len))});
+      i += len;
+    }
+  }
+  return out;
+}
+
+bool is_word(const Token& t, std::string_view upper_word) {
+  return t.kind == Kind::Word && upper(t.text) == upper_word;
+}
+bool is_punct(const Token& t, std::string_view p) { return t.kind == Kind::Punct && t.text == p; }
+
+// Index of the next token that is not blank, from i on; tokens.size() when none.
+std::size_t next_solid(const std::vector<Token>& tokens, std::size_t i) {
+  while (i < tokens.size() && tokens[i].kind == Kind::Space) ++i;
+  return i;
+}
+
+std::string sqlite_literal(std::string_view content) {
+  std::string out = "'";
+  for (char c : content) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+std::string emit(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    switch (t.kind) {
+      case Kind::Bracket: out += quote_sqlite_identifier(t.text); break;
+      case Kind::SString: out += sqlite_literal(t.text); break;
+      case Kind::DString: out += sqlite_literal(t.text); break;  // a string in this dialect
+      case Kind::Punct: out += t.text == "&" ? "||" : t.text; break;
+      default: out += t.text; break;
+    }
+  }
+  return out;
+}
+
+const std::set<std::string> kTextTypes = {"TEXT", "CHAR", "VARCHAR", "MEMO", "STRING"};
+
+// Rewrites one column definition (name, type, optional width) starting at token i so that
+// text columns carry the collation and their width check. Returns the index after it.
+std::size_t rewrite_column_definition(std::vector<Token>& tokens, std::size_t i) {
+  std::size_t name_at = next_solid(tokens, i);
+  if (name_at >= tokens.size()) return name_at;
+  const Token& name = tokens[name_at];
+  if (name.kind != Kind::Word && name.kind != Kind::Bracket) return name_at + 1;
+  std::size_t type_at = next_solid(tokens, name_at + 1);
+  if (type_at >= tokens.size() || tokens[type_at].kind != Kind::Word) return type_at;
+  const std::string type = upper(tokens[type_at].text);
+  std::size_t end = type_at + 1;
+  std::string width;
+  std::size_t open = next_solid(tokens, end);
+  if (open < tokens.size() && is_punct(tokens[open], "(")) {
+    std::size_t w = next_solid(tokens, open + 1);
+    std::size_t close = next_solid(tokens, w + 1);
+    if (w < tokens.size() && tokens[w].kind == Kind::Word && close < tokens.size() &&
+        is_punct(tokens[close], ")")) {
+      width = tokens[w].text;
+      end = close + 1;
+    }
+  }
+  if (kTextTypes.count(type) == 0) return end;
+  if (type == "MEMO" || type == "STRING") tokens[type_at].text = "TEXT";
+  std::string extra = std::string(" COLLATE ") + kTextCollation;
+  if (!width.empty()) {
+    extra += " CHECK(length(" + quote_sqlite_identifier(name.text) + ") <= " + width + ")";
+  }
+  tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(end), Token{Kind::Space, extra});
+  return end + 1;
+}
+
+void rewrite_create_table(std::vector<Token>& tokens, std::size_t from) {
+  // Column definitions are the comma-separated items of the outer parentheses.
+  std::size_t i = from;
+  while (i < tokens.size() && !is_punct(tokens[i], "(")) ++i;
+  if (i >= tokens.size()) return;
+  ++i;
+  int depth = 1;
+  bool at_item_start = true;
+  while (i < tokens.size() && depth > 0) {
+    if (at_item_start) {
+      at_item_start = false;
+      const std::size_t solid = next_solid(tokens, i);
+      // Table constraints (PRIMARY KEY (...), CONSTRAINT ...) are left alone.
+      if (solid < tokens.size() &&
+          !(is_word(tokens[solid], "CONSTRAINT") || is_word(tokens[solid], "PRIMARY") ||
+            is_word(tokens[solid], "UNIQUE") || is_word(tokens[solid], "FOREIGN"))) {
+        i = rewrite_column_definition(tokens, i);
+        continue;
+      }
+    }
+    if (is_punct(tokens[i], "(")) ++depth;
+    if (is_punct(tokens[i], ")")) --depth;
+    if (depth == 1 && is_punct(tokens[i], ",")) at_item_start = true;
+    ++i;
+  }
+}
+
+void drop_trailing_semicolons(std::vector<Token>& tokens) {
+  while (!tokens.empty() &&
+         (tokens.back().kind == Kind::Space || is_punct(tokens.back(), ";"))) {
+    tokens.pop_back();
+  }
+}
+
+// = ANY (SELECT ...) and = SOME (SELECT ...) are IN (SELECT ...).
+void rewrite_any(std::vector<Token>& tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!is_punct(tokens[i], "=")) continue;
+    std::size_t any = next_solid(tokens, i + 1);
+    if (any >= tokens.size() || !(is_word(tokens[any], "ANY") || is_word(tokens[any], "SOME"))) {
+      continue;
+    }
+    std::size_t open = next_solid(tokens, any + 1);
+    if (open >= tokens.size() || !is_punct(tokens[open], "(")) continue;
+    tokens[i] = Token{Kind::Word, "IN"};
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(any));
+  }
+}
+
+}  // namespace
+
+std::string quote_sqlite_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+std::string translate_sql(std::string_view sql) {
+  std::vector<Token> tokens = tokenize(sql);
+  drop_trailing_semicolons(tokens);
+  std::size_t first = next_solid(tokens, 0);
+  if (first >= tokens.size()) return {};
+  const std::string verb = tokens[first].kind == Kind::Word ? upper(tokens[first].text) : "";
+  std::string prefix;
+
+  if (verb == "DELETE") {
+    std::size_t star = next_solid(tokens, first + 1);
+    if (star < tokens.size() && is_punct(tokens[star], "*")) {
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(star));
+    }
+  } else if (verb == "SELECT") {
+    // SELECT ... INTO table FROM ... makes a new table of the result.
+    int depth = 0;
+    for (std::size_t i = first; i < tokens.size(); ++i) {
+      if (is_punct(tokens[i], "(")) ++depth;
+      if (is_punct(tokens[i], ")")) --depth;
+      if (depth == 0 && is_word(tokens[i], "INTO")) {
+        std::size_t name = next_solid(tokens, i + 1);
+        if (name < tokens.size()) {
+          prefix = "CREATE TABLE " + emit(tokens, name, name + 1) + " AS ";
+          tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(name + 1));
+        }
+        break;
+      }
+    }
+  } else if (verb == "CREATE") {
+    std::size_t second = next_solid(tokens, first + 1);
+    if (second < tokens.size() && is_word(tokens[second], "TABLE")) {
+      rewrite_create_table(tokens, second + 1);
+    } else {
+      // CREATE [UNIQUE] INDEX ... WITH PRIMARY | DISALLOW NULL | IGNORE NULL: the options of
+      // the original engine; SQLite's rowid tables need none of them.
+      int depth = 0;
+      for (std::size_t i = first; i < tokens.size(); ++i) {
+        if (is_punct(tokens[i], "(")) ++depth;
+        if (is_punct(tokens[i], ")")) --depth;
+        if (depth == 0 && is_word(tokens[i], "WITH")) {
+          tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end());
+          break;
+        }
+      }
+      drop_trailing_semicolons(tokens);
+    }
+  } else if (verb == "ALTER") {
+    for (std::size_t i = first; i < tokens.size(); ++i) {
+      if (is_word(tokens[i], "ADD")) {
+        std::size_t col = next_solid(tokens, i + 1);
+        if (col < tokens.size() && is_word(tokens[col], "COLUMN")) {
+          rewrite_column_definition(tokens, col + 1);
+        } else {
+          // ADD without COLUMN is accepted by the original engine; SQLite wants the word.
+          tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                        Token{Kind::Space, " COLUMN"});
+          rewrite_column_definition(tokens, i + 2);
+        }
+        break;
+      }
+    }
+  }
+
+  rewrite_any(tokens);
+
+  return prefix + emit(tokens, 0, tokens.size());
+}
+
+std::optional<std::string> bare_table_name(std::string_view source) {
+  std::vector<Token> tokens = tokenize(source);
+  drop_trailing_semicolons(tokens);
+  std::size_t first = next_solid(tokens, 0);
+  if (first >= tokens.size()) return std::nullopt;
+  if (tokens[first].kind == Kind::Bracket) {
+    if (next_solid(tokens, first + 1) < tokens.size()) return std::nullopt;
+    return tokens[first].text;
+  }
+  if (tokens[first].kind != Kind::Word) return std::nullopt;
+  static const std::set<std::string> verbs = {"SELECT", "UPDATE", "DELETE", "INSERT", "CREATE",
+                                              "DROP",   "ALTER",  "WITH",   "PRAGMA", "TRANSFORM"};
+  if (verbs.count(upper(tokens[first].text)) != 0) return std::nullopt;
+  // A table name with blanks written without brackets: words and blanks only.
+  for (std::size_t i = first; i < tokens.size(); ++i) {
+    if (tokens[i].kind != Kind::Word && tokens[i].kind != Kind::Space) return std::nullopt;
+  }
+  std::string name = emit(tokens, first, tokens.size());
+  return name;
+}
+
+std::optional<SingleTableQuery> single_table_query(std::string_view source) {
+  if (auto table = bare_table_name(source)) {
+    return SingleTableQuery{*table, "*", ""};
+  }
+  std::vector<Token> tokens = tokenize(source);
+  drop_trailing_semicolons(tokens);
+  std::size_t first = next_solid(tokens, 0);
+  if (first >= tokens.size() || !is_word(tokens[first], "SELECT")) return std::nullopt;
+  std::size_t list_start = next_solid(tokens, first + 1);
+  if (list_start >= tokens.size()) return std::nullopt;
+  if (is_word(tokens[list_start], "DISTINCT") || is_word(tokens[list_start], "DISTINCTROW") ||
+      is_word(tokens[list_start], "TOP") || is_word(tokens[list_start], "ALL")) {
+    return std::nullopt;
+  }
+  // The select list: plain columns only (no calls, no aggregates).
+  std::size_t from = list_start;
+  for (; from < tokens.size(); ++from) {
+    if (is_word(tokens[from], "FROM")) break;
+    if (is_punct(tokens[from], "(")) return std::nullopt;
+    if (is_word(tokens[from], "INTO") || is_word(tokens[from], "AS")) return std::nullopt;
+  }
+  if (from >= tokens.size()) return std::nullopt;
+  std::size_t table_at = next_solid(tokens, from + 1);
+  if (table_at >= tokens.size()) return std::nullopt;
+  const Token& table = tokens[table_at];
+  if (table.kind != Kind::Bracket && table.kind != Kind::Word) return std::nullopt;
+  if (table.kind == Kind::Word && table.text.find('.') != std::string::npos) return std::nullopt;
+  std::size_t rest = next_solid(tokens, table_at + 1);
+  if (rest < tokens.size() && !is_word(tokens[rest], "WHERE") && !is_word(tokens[rest], "ORDER")) {
+    return std::nullopt;
+  }
+  int depth = 0;
+  for (std::size_t i = rest; i < tokens.size(); ++i) {
+    if (is_punct(tokens[i], "(")) ++depth;
+    if (is_punct(tokens[i], ")")) --depth;
+    if (depth == 0 && (is_word(tokens[i], "GROUP") || is_word(tokens[i], "HAVING") ||
+                       is_word(tokens[i], "UNION") || is_word(tokens[i], "JOIN") ||
+                       is_word(tokens[i], "INTO"))) {
+      return std::nullopt;
+    }
+  }
+  SingleTableQuery q;
+  q.table = table.text;
+  std::string cols = emit(tokens, list_start, from);
+  while (!cols.empty() && std::isspace(static_cast<unsigned char>(cols.back()))) cols.pop_back();
+  q.columns = cols;
+  if (rest < tokens.size()) {
+    std::vector<Token> tail(tokens.begin() + static_cast<std::ptrdiff_t>(rest), tokens.end());
+    rewrite_any(tail);
+    q.where_order = emit(tail, 0, tail.size());
+  }
+  return q;
+}
+
+}  // namespace veldar::db

@@ -325,8 +325,9 @@ const TableColumns& Connection::table(std::string_view name) {
   auto it = tables_.find(key);
   if (it != tables_.end()) return *it->second;
   auto info = std::make_unique<TableColumns>();
+  const Value table_name{std::string(name)};  // bound without a copy: outlives the steps
   Stmt q(db, "SELECT name, type FROM pragma_table_info(?)");
-  q.bind(1, Value(std::string(name)));
+  q.bind(1, table_name);
   while (q.step()) {
     ColumnInfo c;
     c.name = q.text(0);
@@ -341,8 +342,7 @@ const TableColumns& Connection::table(std::string_view name) {
   }
   // Keep the table's own spelling of its name.
   Stmt n(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-  const Value key_name{std::string(name)};
-  n.bind(1, key_name);
+  n.bind(1, table_name);
   info->table = n.step() ? n.text(0) : std::string(name);
   auto& ref = *info;
   tables_.emplace(key, std::move(info));

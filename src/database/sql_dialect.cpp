@@ -191,6 +191,13 @@ void drop_trailing_semicolons(std::vector<Token>& tokens) {
   }
 }
 
+// Removes tokens [from, to) and the blanks that follow them, so no double blank is left.
+void erase_with_space(std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  if (to < tokens.size() && tokens[to].kind == Kind::Space) ++to;
+  tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+               tokens.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 // = ANY (SELECT ...) and = SOME (SELECT ...) are IN (SELECT ...).
 void rewrite_any(std::vector<Token>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -202,7 +209,7 @@ void rewrite_any(std::vector<Token>& tokens) {
     std::size_t open = next_solid(tokens, any + 1);
     if (open >= tokens.size() || !is_punct(tokens[open], "(")) continue;
     tokens[i] = Token{Kind::Word, "IN"};
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(any));
+    erase_with_space(tokens, any, any + 1);
   }
 }
 
@@ -229,7 +236,7 @@ std::string translate_sql(std::string_view sql) {
   if (verb == "DELETE") {
     std::size_t star = next_solid(tokens, first + 1);
     if (star < tokens.size() && is_punct(tokens[star], "*")) {
-      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(star));
+      erase_with_space(tokens, star, star + 1);
     }
   } else if (verb == "SELECT") {
     // SELECT ... INTO table FROM ... makes a new table of the result.
@@ -241,8 +248,7 @@ std::string translate_sql(std::string_view sql) {
         std::size_t name = next_solid(tokens, i + 1);
         if (name < tokens.size()) {
           prefix = "CREATE TABLE " + emit(tokens, name, name + 1) + " AS ";
-          tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
-                       tokens.begin() + static_cast<std::ptrdiff_t>(name + 1));
+          erase_with_space(tokens, i, name + 1);
         }
         break;
       }

@@ -1,0 +1,65 @@
+// veldar-cli create and query, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun run(const std::string& args) {
+  std::string cmd = std::string(VELDAR_CLI) + " " + args + " 2>&1";
+  CliRun r{0, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+TEST(Cli, CreateThenQuery) {
+  veldar::testing::TempDir dir;
+  const std::string db = dir.file("job 1.mdb");
+  CliRun created = run("create " + quoted(db));
+  ASSERT_EQ(created.status, 0) << created.out;
+  EXPECT_TRUE(std::filesystem::exists(db));
+
+  CliRun again = run("create " + quoted(db));
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.out.find("already exists"), std::string::npos) << again.out;
+
+  CliRun insert = run("query " + quoted(db) +
+                   " \"INSERT INTO [Line List Table] (ID, Line, Operator) VALUES (1, 'L1', 'JB')\"");
+  EXPECT_EQ(insert.status, 0) << insert.out;
+  EXPECT_EQ(insert.out, "1 rows affected\n");
+  CliRun listing = run("query " + quoted(db) +
+                   " \"SELECT ID, Line, MachineEPROM FROM [Line List Table] WHERE Line LIKE 'l*'\"");
+  EXPECT_EQ(listing.status, 0) << listing.out;
+  EXPECT_EQ(listing.out, "ID\tLine\tMachineEPROM\n1\tL1\tNull\n");
+
+  CliRun bad = run("query " + quoted(db) + " \"SELECT * FROM [Nothing]\"");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("Nothing"), std::string::npos) << bad.out;
+}
+
+TEST(Cli, HelpForEachCommand) {
+  for (const char* c : {"create", "query"}) {
+    CliRun r = run(std::string(c) + " --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(std::string("usage: veldar-cli ") + c), std::string::npos) << r.out;
+  }
+  EXPECT_NE(run("frobnicate").status, 0);
+}
+
+}  // namespace

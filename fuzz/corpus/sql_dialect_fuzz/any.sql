@@ -1,0 +1,1 @@
+UPDATE [Readings Data Table] SET Mask_A = 'SKPA' WHERE Mask_A LIKE 'RAW*' AND ID = ANY (SELECT ID FROM [R])

@@ -1,0 +1,1 @@
+SELECT DISTINCT [Readings Data Table].ReadingDataType INTO chanID FROM [Readings Data Table];

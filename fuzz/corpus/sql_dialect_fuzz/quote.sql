@@ -1,0 +1,1 @@
+DELETE * FROM [L] WHERE Line = 'it''s

@@ -1,0 +1,1 @@
+CREATE TABLE [T] (ID LONG, Name TEXT(32), [x

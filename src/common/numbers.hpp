@@ -1,0 +1,37 @@
+#pragma once
+// Number formatting, rounding and the numeric test of typed or read texts.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldar {
+
+// The general format: the shortest text that reads back to the same value (single or double),
+// as fmt writes it: plain decimal for 1e-5 <= |v| < 1e16 ("100000", "1234567", "0.0001",
+// "0.33333334"), otherwise a mantissa and a signed exponent of at least two digits ("1e-05",
+// "1e+20", "-1e+32"). C, Fortran list-directed and spreadsheet readers all accept these forms.
+// Negative zero is written "0"; infinities and NaN as "inf", "-inf", "nan".
+// A value stored as a single must be written through the float overload: widened to a double,
+// 0.1f would read "0.10000000149011612".
+std::string format_general(float v);
+std::string format_general(double v);
+
+// A fixed number of decimals, the "0", "0.0", "0.00", "0.000" and "0.0000" formats.
+// The value is rounded from its shortest general text, halves away from zero, so a single 2.675
+// gives "2.68" with two decimals (as the value reads) and not "2.67" (as its binary neighbour
+// 2.67499995 would). A result that rounds to zero carries no minus sign. `decimals` is 0..15.
+std::string format_fixed(float v, int decimals);
+std::string format_fixed(double v, int decimals);
+
+// Conversion of a real number to a whole number: nearest, halves to the even neighbour
+// (0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2). NaN gives 0; values beyond the range of long long
+// give its limits.
+long long round_half_even(double v);
+
+// The numeric test of a whole text: optional blanks or tabs around an optional sign, digits with
+// at most one decimal point (".5" and "5." count) and an optional exponent introduced by e, E, d
+// or D (the last two as Fortran writes doubles). Nothing else: no thousands separators, hex,
+// "inf" or "nan". nullopt when the text is not such a number or overflows a double.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace veldar

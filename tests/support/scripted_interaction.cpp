@@ -30,9 +30,9 @@ ScriptedInteraction::Queued ScriptedInteraction::take(const std::string& kind,
   shown_.push_back({kind, text});
   if (queue_.empty()) {
     ADD_FAILURE() << "unexpected " << kind << " with no answer queued: \"" << text << "\"";
-    if (kind == "yes_no" || kind == "yes_no_cancel") {
-      return Answer::Cancel;
-    }
+    // The most cautious answer, so the code under test stops rather than goes on.
+    if (kind == "yes_no") return Answer::No;
+    if (kind == "yes_no_cancel") return Answer::Cancel;
     return std::optional<std::string>{};
   }
   Queued q = queue_.front();

@@ -1,0 +1,450 @@
+#include "app/core/survey_session.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/paths.hpp"
+#include "common/text.hpp"
+#include "database/lifecycle.hpp"
+#include "database/schema.hpp"
+
+namespace veldar::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDatabaseFilter = "Database Files (*.mdb)|*.mdb|All files (*.*)|*.*";
+const char* const kUnapplied =
+    "You must either apply new thresholds or clear changes before saving database";
+
+bool is_writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// Copies a file and makes the copy writable by its owner (a copy of a read-only file would
+// otherwise be read-only too).
+void copy_writable(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+}
+
+void remove_if_exists(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return to_upper(trim(a)) == to_upper(trim(b));
+}
+
+}  // namespace
+
+SurveySession::SurveySession(ShellView& view, SurveyServices& services,
+                             std::string display_coordinate)
+    : view_(view), services_(services), display_coordinate_(std::move(display_coordinate)) {}
+
+bool SurveySession::refuse_unapplied(const ProgramState& state, Interaction& ui) const {
+  if (state.save_state != kSaveStateDeclined && state.database_open && !state.thresholds_applied &&
+      !state.new_database) {
+    ui.message(kUnapplied);
+    return true;
+  }
+  return false;
+}
+
+bool SurveySession::close_database(ProgramState& state, Interaction& ui) {
+  if (refuse_unapplied(state, ui)) return false;
+  if (state.save_state == kSaveStateOpened && state.threshold_set_changed) {
+    services_.write_threshold_file();
+  }
+  if (state.save_state > 0) state.save_state = kSaveStateNone;
+  state.changes_pending = false;
+  db_.close();
+  state.database_open = false;
+  view_.set_file_menus_visible(false);
+  return true;
+}
+
+void SurveySession::read_next_ids() {
+  next_header_id_ = db_.next_id("Header Block Table");
+  next_reading_id_ = db_.next_id("Readings Data Table");
+  next_station_id_ = db_.next_id("Station Data Table");
+}
+
+void SurveySession::clean_up() {
+  db::clean_up_database(db_, {[this] { services_.rerun_merges(db_); },
+                              [this] { services_.reapply_thresholds(db_); }});
+}
+
+int SurveySession::open_file(ProgramState& state, Interaction& ui) {
+  BusyScope busy(ui);
+  open_report_.clear();
+  try {
+    step_ = db::kStepOpenFile;
+    db_ = db::Database::open(state.database_path);
+    state.database_open = true;
+    state.save_state = kSaveStateOpened;
+    step_ = db::kStepCheckTables;
+    if (db::check_known_tables(db_) <= db::kTooFewTables) {
+      ui.message("This database does not have the required form");
+      db_.close();
+      state.database_open = false;
+      view_.set_file_menus_visible(false);
+      return -1;
+    }
+  } catch (const db::EngineError& e) {
+    ui.message("An error occurred while opening the database: " + e.description());
+    db_.close();
+    state.database_open = false;
+    return -1;
+  }
+  try {
+    open_report_ = db::upgrade_database(db_, {state.new_database, display_coordinate_});
+    if (!state.new_database) {
+      clean_up();
+      open_report_.push_back("cleaned up");
+    }
+    step_ = db::kStepFirstRecordset;
+    services_.fill_empty_definitions(db_);
+    read_next_ids();
+  } catch (const db::EngineError& e) {
+    ui.message("The program failed to open the specified database " + std::to_string(step_));
+    ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
+    db_.close();
+    state.database_open = false;
+    view_.set_file_menus_visible(false);
+    return -1;
+  }
+  state.changes_pending = false;
+  view_.set_file_menus_visible(true);
+  return 0;
+}
+
+void SurveySession::after_open(ProgramState& state, Interaction& ui, bool opened) {
+  (void)ui;
+  if (!opened || !db_.is_open()) {
+    view_.set_menus_enabled(false);
+    view_.set_caption("EM DATABASE");
+    view_.show_opening_panel(true);
+    return;
+  }
+  view_.set_menus_enabled(true);
+  view_.set_caption("EM DATABASE " + state.database_path);
+  view_.show_opening_panel(false);
+  services_.load_survey(db_);
+  state.thresholds_applied = true;
+  view_.show_panel(3);
+  state.header_path = db::header_path_for(state.database_path);
+  view_.update_recent_files(state.database_path);
+}
+
+void SurveySession::open_database(ProgramState& state, Interaction& ui, const std::string& path) {
+  if (state.database_open && !close_database(state, ui)) return;
+  step_ = 0;
+  std::string chosen = path;
+  if (chosen.empty()) {
+    auto picked = ui.choose_open_file({kDatabaseFilter, "Enter EM Database File", ".", ""});
+    if (!picked || picked->empty()) {  // a cancelled dialog ends without change
+      after_open(state, ui, false);
+      return;
+    }
+    chosen = *picked;
+  }
+  if (!db::has_mdb_extension(chosen)) {
+    ui.message("Database file  name extension must be MDB");
+    return;
+  }
+  std::error_code ec;
+  if (!fs::exists(chosen, ec)) {
+    ui.message("The specified database file does not exist");
+    return;
+  }
+  if (fs::is_directory(chosen, ec)) {
+    ui.message("The selected file is a directory, please select another file");
+    return;
+  }
+  if (!is_writable(chosen)) {
+    if (ui.ask_yes_no_cancel(
+            "The selected file is a read-only, do you wish to create a non-readonly copy?") !=
+        Answer::Yes) {
+      ui.message("Please select another file");
+      return;
+    }
+    auto target = ui.choose_save_file(
+        {kDatabaseFilter, "Enter Name and location of copy database", folder_part(chosen), ""});
+    if (!target || target->empty()) return;
+    if (!db::has_mdb_extension(*target)) {
+      ui.message("Database file  name extension must be MDB");
+      return;
+    }
+    if (same_file(*target, chosen)) {
+      ui.message("The selected file name is identical to the original one, please select another "
+                 "file");
+      return;
+    }
+    if (fs::exists(*target, ec) &&
+        ui.ask_yes_no_cancel("The selected file already exists, do you wish to overwrite?") !=
+            Answer::Yes) {
+      ui.message("Please selecte another file");
+      return;
+    }
+    try {
+      copy_writable(chosen, *target);
+    } catch (const fs::filesystem_error& e) {
+      ui.message("Err.Description : " + std::string(e.what()) + " " +
+                 std::to_string(e.code().value()));
+      after_open(state, ui, false);
+      return;
+    }
+    chosen = *target;
+  }
+  state.database_path = chosen;
+  const std::string backup = db::backup_path(chosen);
+  try {
+    remove_if_exists(backup);
+    copy_writable(chosen, backup);
+  } catch (const fs::filesystem_error& e) {
+    ui.message("Err.Description : " + std::string(e.what()) + " " +
+               std::to_string(e.code().value()));
+    after_open(state, ui, false);
+    return;
+  }
+  state.new_database = false;
+  if (open_file(state, ui) != 0) {
+    // Whatever the failed opening touched is put back from the copy taken before it.
+    db_.close();
+    state.database_open = false;
+    view_.set_file_menus_visible(false);
+    std::error_code restore;
+    fs::copy_file(backup, chosen, fs::copy_options::overwrite_existing, restore);
+    after_open(state, ui, false);
+    return;
+  }
+  after_open(state, ui, true);
+}
+
+bool SurveySession::create_and_open(ProgramState& state, Interaction& ui,
+                                    const std::string& root_name, const std::string& folder) {
+  const std::string root = trim(root_name);
+  if (root.empty()) {
+    ui.message("The file root name cannot be blank");
+    return false;
+  }
+  if (trim(folder).empty()) {
+    ui.message("No file location has been selected");
+    return false;
+  }
+  std::string dir = folder;
+  if (dir.back() != '/') dir += '/';
+  const std::string path = db::has_mdb_extension(root) ? dir + root : dir + root + ".mdb";
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    if (fs::is_directory(path, ec) || !is_writable(path)) {
+      ui.message("The file name specified is either a directory or is a read-only file, please "
+                 "try again");
+      return false;
+    }
+    if (ui.ask_yes_no("That file already exists, do you wish to overwrite?") != Answer::Yes) {
+      return false;
+    }
+    const std::string backup = db::backup_path(path);
+    remove_if_exists(backup);
+    fs::rename(path, backup, ec);
+    if (ec) {
+      ui.message("Err.Description : " + ec.message() + " " + std::to_string(ec.value()));
+      return false;
+    }
+  }
+  state.database_path = path;
+  state.header_path = db::header_path_for(path);
+  const db::CreateResult created = db::create_database(path, ui);
+  step_ = created.failed_step;
+  state.new_database = true;
+  if (open_file(state, ui) != 0) {
+    view_.set_menus_enabled(false);
+    view_.set_caption("EM DATABASE");
+    return true;
+  }
+  services_.store_new_survey(db_);
+  view_.show_panel(0);
+  view_.set_menus_enabled(true);
+  view_.set_caption("EM DATABASE " + path);
+  view_.show_opening_panel(false);
+  view_.update_recent_files(path);
+  return true;
+}
+
+void SurveySession::start_new_database(ProgramState& state, Interaction& ui) {
+  std::string header_path;
+  if (!services_.design_new_survey(header_path)) {
+    view_.show_opening_panel(true);
+    return;
+  }
+  // The create-database frame proposes the header file's root name and folder; the window
+  // shows it and calls create_and_open.
+  state.header_path = header_path;
+  (void)ui;
+}
+
+bool SurveySession::save_database(ProgramState& state, Interaction& ui) {
+  if (!close_database(state, ui)) return false;
+  if (open_file(state, ui) != 0) return false;
+  view_.set_menus_enabled(true);
+  return true;
+}
+
+void SurveySession::save_database_as(ProgramState& state, Interaction& ui) {
+  if (state.database_open && !state.thresholds_applied && !state.new_database) {
+    ui.message(kUnapplied);
+    return;
+  }
+  std::string target;
+  for (;;) {
+    auto picked = ui.choose_save_file(
+        {kDatabaseFilter, "Enter Name of em Database File", folder_part(state.database_path), ""});
+    if (!picked || picked->empty()) return;
+    target = *picked;
+    if (!db::has_mdb_extension(target)) target += ".mdb";
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+      if (same_file(target, state.database_path)) {
+        ui.message("You must specify a name different from current database name");
+        continue;
+      }
+      if (ui.ask_yes_no("That file already exists, do you wish to overwrite?") != Answer::Yes) {
+        continue;
+      }
+      const std::string backup = db::backup_path(target);
+      remove_if_exists(backup);
+      fs::rename(target, backup, ec);
+    }
+    break;
+  }
+  const std::string from = state.database_path;
+  if (!close_database(state, ui)) return;
+  try {
+    copy_writable(from, target);
+  } catch (const fs::filesystem_error& e) {
+    ui.message("Err.Description : " + std::string(e.what()) + " " +
+               std::to_string(e.code().value()));
+    return;
+  }
+  state.database_path = target;
+  if (open_file(state, ui) == 0) {
+    view_.set_caption("em DATABASE " + target);
+    view_.set_menus_enabled(true);
+    state.header_path = db::header_path_for(target);
+    view_.update_recent_files(target);
+  }
+}
+
+void SurveySession::reload_after_deletion(ProgramState& state, Interaction& ui) {
+  try {
+    db::rebuild_station_table(db_, display_coordinate_);
+  } catch (const db::EngineError& e) {
+    ui.message("An error occurred while setting up the station data: " + e.description());
+  }
+  read_next_ids();
+  state.changes_pending = false;
+  services_.load_survey(db_);
+  services_.data_changed();
+  state.thresholds_applied = true;
+  view_.show_panel(3);
+  state.header_path = db::header_path_for(state.database_path);
+}
+
+void SurveySession::delete_data_file(ProgramState& state, Interaction& ui,
+                                     const std::string& path) {
+  if (db::count_data_files(db_) <= 1) {
+    ui.message("You are not permitted to delete the last file from the database");
+    return;
+  }
+  if (ui.ask_yes_no("Confirm deletion of all data for the data file " + file_name_part(path)) !=
+      Answer::Yes) {
+    ui.message("Deletion canceled");
+    return;
+  }
+  BusyScope busy(ui);
+  try {
+    db::delete_data_file_rows(db_, path);
+    clean_up();
+  } catch (const db::EngineError& e) {
+    ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
+  }
+  reload_after_deletion(state, ui);
+}
+
+void SurveySession::delete_line(ProgramState& state, Interaction& ui, const std::string& line) {
+  if (db::count_lines(db_) <= 1) {
+    ui.message("Cannot delete last line from database");
+    return;
+  }
+  if (trim(line).empty()) return;
+  BusyScope busy(ui);
+  db::delete_line_rows(db_, line);
+  state.changes_pending = true;
+  services_.data_changed();
+  view_.show_panel(3);
+}
+
+void SurveySession::delete_channel(ProgramState& state, Interaction& ui, const std::string& name) {
+  const bool merged = to_upper(trim(name)) == "MERGED";
+  const std::string question = merged ? "Confirm deletion of all merged data"
+                                      : "Confirm deletion of all data for " + name;
+  if (ui.ask_yes_no(question) != Answer::Yes) {
+    ui.message("Deletion cancelled");
+    return;
+  }
+  BusyScope busy(ui);
+  if (merged) {
+    db::delete_merged_rows(db_);
+  } else {
+    db::delete_channel_rows(db_, name);
+  }
+  reload_after_deletion(state, ui);
+  if (merged) ui.message("Merged data has been deleted");
+}
+
+void SurveySession::delete_interpolated_data(ProgramState& state, Interaction& ui) {
+  BusyScope busy(ui);
+  db::delete_interpolated_rows(db_);
+  state.changes_pending = true;
+  state.thresholds_applied = false;
+  db::rebuild_station_table(db_, display_coordinate_);
+  services_.data_changed();
+  ui.message("Interpolated data has been deleted");
+}
+
+void SurveySession::clear_user_overrides(ProgramState& state, Interaction& ui) {
+  (void)ui;
+  if (state.database_open && db::clear_user_overrides_rows(db_) > 0) {
+    state.changes_pending = true;
+  }
+  state.thresholds_applied = false;
+  services_.data_changed();
+}
+
+void SurveySession::clear_data_skips(ProgramState& state, Interaction& ui) {
+  BusyScope busy(ui);
+  db::clear_data_skips_rows(db_);
+  state.changes_pending = true;
+  state.thresholds_applied = false;
+  services_.data_changed();
+}
+
+void SurveySession::upper_case_line_names(ProgramState& state, Interaction& ui) {
+  {
+    BusyScope busy(ui);
+    db::upper_case_line_rows(db_);
+    state.changes_pending = true;
+  }
+  save_database(state, ui);
+  services_.load_survey(db_);
+  state.thresholds_applied = true;
+  services_.data_changed();
+  view_.show_panel(3);
+}
+
+}  // namespace veldar::app

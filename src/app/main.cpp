@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/core/survey_session.hpp"
 #include "app/core/user_folders.hpp"
 #include "app/mainform.hpp"
 #include "app/qt_interaction.hpp"
@@ -11,6 +12,15 @@ int main(int argc, char** argv) {
   veldar::app::MainForm form(ui, veldar::app::preferences_file_path(),
                              veldar::app::log_file_path());
   ui.set_parent(&form);
+  veldar::app::SurveyServices services;
+  veldar::app::SurveySession session(form, services, "Station");
+  form.set_session(&session);
+  auto follow_preference = [&] {
+    session.set_display_coordinate(veldar::app::display_coordinate_name(
+        form.shell().preferences().display_coordinate));
+  };
+  QObject::connect(&form, &veldar::app::MainForm::displayCoordinateChanged, follow_preference);
   form.start();
+  follow_preference();
   return QApplication::exec();
 }

@@ -7,6 +7,18 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"create", "create an empty survey database", kCreateHelp, run_create},
       {"query", "run one SQL statement on a survey database", kQueryHelp, run_query},
+      {"open", "open a survey database as the program does (backup, upgrade, clean-up)",
+       kOpenHelp, run_open},
+      {"delete-file", "delete the readings of one imported file", kDeleteFileHelp,
+       run_delete_file},
+      {"delete-line", "delete one line", kDeleteLineHelp, run_delete_line},
+      {"delete-channel", "delete one channel, or all merged data", kDeleteChannelHelp,
+       run_delete_channel},
+      {"clear-overrides", "clear every user override of the masks", kClearOverridesHelp,
+       run_clear_overrides},
+      {"clear-skips", "switch every window back on", kClearSkipsHelp, run_clear_skips},
+      {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
+       run_upper_case_lines},
   };
   return list;
 }

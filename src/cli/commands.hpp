@@ -16,8 +16,22 @@ const std::vector<Command>& commands();
 
 extern const char* const kCreateHelp;
 extern const char* const kQueryHelp;
+extern const char* const kOpenHelp;
+extern const char* const kDeleteFileHelp;
+extern const char* const kDeleteLineHelp;
+extern const char* const kDeleteChannelHelp;
+extern const char* const kClearOverridesHelp;
+extern const char* const kClearSkipsHelp;
+extern const char* const kUpperCaseLinesHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
+int run_open(const std::vector<std::string>& args);
+int run_delete_file(const std::vector<std::string>& args);
+int run_delete_line(const std::vector<std::string>& args);
+int run_delete_channel(const std::vector<std::string>& args);
+int run_clear_overrides(const std::vector<std::string>& args);
+int run_clear_skips(const std::vector<std::string>& args);
+int run_upper_case_lines(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

@@ -63,3 +63,34 @@ TEST(Cli, HelpForEachCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, OpenAndDeletionsAskOnlyWhatTheyMay) {
+  veldar::testing::TempDir dir;
+  const std::string db = quoted(dir.file("s.mdb"));
+  ASSERT_EQ(run("create " + db).status, 0);
+  run("query " + db + " \"INSERT INTO [Antenna Data Table] (ID, SurveyAntName) VALUES (1, 'Hz')\"");
+  CliRun opened = run("open " + db);
+  EXPECT_EQ(opened.status, 0) << opened.out;
+  EXPECT_NE(opened.out.find("backup copy: " + dir.file("s.bak")), std::string::npos) << opened.out;
+  EXPECT_NE(opened.out.find("tables: 16"), std::string::npos) << opened.out;
+
+  CliRun asked = run("delete-channel " + db + " Hz");
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_NE(asked.out.find("\"Confirm deletion of all data for Hz\""), std::string::npos)
+      << asked.out;
+  EXPECT_EQ(run("query " + db + " \"SELECT COUNT(*) AS Num FROM [Antenna Data Table]\"").out,
+            "Num\n1\n");
+
+  CliRun yes = run("delete-channel " + db + " Hz --yes");
+  EXPECT_EQ(yes.status, 0) << yes.out;
+  EXPECT_EQ(run("query " + db + " \"SELECT COUNT(*) AS Num FROM [Antenna Data Table]\"").out,
+            "Num\n0\n");
+
+  CliRun notdb = run("open " + quoted(dir.file("none.mdb")));
+  EXPECT_EQ(notdb.status, 1);
+  EXPECT_NE(notdb.out.find("The specified database file does not exist"), std::string::npos);
+}
+
+}  // namespace

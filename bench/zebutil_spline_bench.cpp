@@ -1,6 +1,6 @@
 // CUBSPL + CUBVAL of libzebutil.so against GSL's cubic spline (gsl_spline, gsl_interp_cspline),
 // on the same points in the same run. One iteration = fit the spline through N points, then
-// evaluate it at 10^6 abscissae (sorted: moving a decay onto another time base, Part 7.2; or in
+// evaluate it at 10^6 abscissae (sorted: moving a decay onto another time base; or in
 // random order). Both sides fit the natural spline (CUBSPL end codes 2, 2 with zero second
 // derivatives = GSL's cspline), so they compute the same function; the program calls the
 // library through dlopen/dlsym by decorated name, and so does this benchmark.

@@ -202,4 +202,12 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
+std::optional<float> parse_single(std::string_view text) {
+  const auto v = parse_number(text);
+  if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<float>(*v);
+}
+
 }  // namespace veldar

@@ -34,4 +34,7 @@ long long round_half_even(double v);
 // "inf" or "nan". nullopt when the text is not such a number or overflows a double.
 std::optional<double> parse_number(std::string_view text);
 
+// parse_number for a value kept as a single: nullopt also when it lies beyond a single's range.
+std::optional<float> parse_single(std::string_view text);
+
 }  // namespace veldar

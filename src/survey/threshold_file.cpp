@@ -28,9 +28,7 @@ std::string printable(const std::string& line) {
 std::optional<float> leading_number(std::string line) {
   const std::string token = next_token(line);
   if (token.empty()) return std::nullopt;
-  auto v = parse_number(token);
-  if (!v) return std::nullopt;
-  return static_cast<float>(*v);
+  return parse_single(token);
 }
 
 std::string after_colon(const std::string& line) {
@@ -102,9 +100,9 @@ bool load_threshold_file(const std::string& path, ThresholdSet& set) {
       }
       for (std::size_t k = 0; k < 4; ++k) {
         if (starts_with_label(l, labels[k])) {
-          auto v = parse_number(after_colon(l));
+          auto v = parse_single(after_colon(l));
           if (!v) return false;
-          read.values[k] = static_cast<float>(*v);
+          read.values[k] = *v;
         }
       }
     }

@@ -34,12 +34,12 @@ int check_thresholds(const std::array<std::string, 4>& boxes, const std::string&
       v[i] = kThresholdNull;
       continue;
     }
-    auto parsed = parse_number(boxes[i]);
+    auto parsed = parse_single(boxes[i]);
     if (!parsed) {
       ui.message(std::string("The type A threshold is invalid for ") + kThresholdPanelLabels[i]);
       return -1;
     }
-    v[i] = static_cast<float>(*parsed);
+    v[i] = *parsed;
   }
   auto set_at = [&](int i) { return is_threshold_set(v[static_cast<std::size_t>(i)]); };
   const char* problem = nullptr;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/core/core_services.hpp"
 #include "app/core/survey_session.hpp"
 #include "app/core/user_folders.hpp"
 #include "app/mainform.hpp"
@@ -12,12 +13,14 @@ int main(int argc, char** argv) {
   veldar::app::MainForm form(ui, veldar::app::preferences_file_path(),
                              veldar::app::log_file_path());
   ui.set_parent(&form);
-  veldar::app::SurveyServices services;
+  veldar::app::CoreServices services(ui);
   veldar::app::SurveySession session(form, services, "Station");
   form.set_session(&session);
   auto follow_preference = [&] {
-    session.set_display_coordinate(veldar::app::display_coordinate_name(
-        form.shell().preferences().display_coordinate));
+    const std::string column = veldar::app::display_coordinate_name(
+        form.shell().preferences().display_coordinate);
+    session.set_display_coordinate(column);
+    services.set_display_coordinate(column);
   };
   QObject::connect(&form, &veldar::app::MainForm::displayCoordinateChanged, follow_preference);
   form.start();

@@ -17,6 +17,8 @@ const std::vector<Command>& commands() {
       {"clear-overrides", "clear every user override of the masks", kClearOverridesHelp,
        run_clear_overrides},
       {"clear-skips", "switch every window back on", kClearSkipsHelp, run_clear_skips},
+      {"thresholds", "set and apply the threshold set; print the failures", kThresholdsHelp,
+       run_thresholds},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},
   };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/core_services.hpp"
 #include "app/core/program_state.hpp"
 #include "app/core/survey_session.hpp"
 #include "cli/terminal_interaction.hpp"
@@ -23,14 +24,16 @@ class NoView : public app::ShellView {
 
 struct CliSession {
   explicit CliSession(bool assume_yes, std::string display_coordinate = "Station")
-      : ui(assume_yes), session(view, services, std::move(display_coordinate)) {}
+      : ui(assume_yes), services(ui), session(view, services, display_coordinate) {
+    services.set_display_coordinate(std::move(display_coordinate));
+  }
   // Opens the database as the program does (backup copy, upgrade, clean-up). False on failure;
   // the reason has been printed.
   bool open(const std::string& path);
 
   TerminalInteraction ui;
   NoView view;
-  app::SurveyServices services;
+  app::CoreServices services;
   app::ProgramState state;
   app::SurveySession session;
 };

@@ -1,0 +1,32 @@
+#include "app/core/core_services.hpp"
+
+#include "survey/threshold_file.hpp"
+
+namespace veldar::app {
+
+void CoreServices::store_new_survey(db::Database& db) { survey::store_thresholds(db, thresholds_); }
+
+void CoreServices::load_survey(db::Database& db) {
+  if (auto stored = survey::load_thresholds(db)) thresholds_ = *stored;
+}
+
+void CoreServices::fill_empty_definitions(db::Database& db) {
+  if (db.scalar("SELECT COUNT(*) FROM [Mask Definition Table]").as_int() == 0) {
+    survey::store_thresholds(db, thresholds_);
+  }
+}
+
+void CoreServices::reapply_thresholds(db::Database& db) {
+  // Clean-up runs before the standing set is loaded: apply the set the database holds.
+  survey::ThresholdSet set = survey::load_thresholds(db).value_or(thresholds_);
+  if (survey::apply_thresholds(db, set, display_coordinate_, ui_)) thresholds_ = set;
+}
+
+void CoreServices::write_threshold_file() {
+  // The built-in sets have no file of their own: ask for one.
+  const std::string& name = thresholds_.file_name;
+  const bool ask = name.empty() || name == "NULL" || name == "DEFAULT";
+  survey::write_threshold_file(thresholds_, ask, ui_);
+}
+
+}  // namespace veldar::app

@@ -1,0 +1,34 @@
+#pragma once
+// The services of the survey subsystems that opening, cleaning up and closing a database call:
+// the one instance of the threshold set, stored, loaded and re-applied here. Shared by the
+// desktop program and veldar-cli.
+#include <string>
+
+#include "app/core/survey_session.hpp"
+#include "common/interaction.hpp"
+#include "survey/threshold_set.hpp"
+
+namespace veldar::app {
+
+class CoreServices : public SurveyServices {
+ public:
+  explicit CoreServices(Interaction& ui) : ui_(ui) {}
+
+  survey::ThresholdSet& thresholds() { return thresholds_; }
+  const survey::ThresholdSet& thresholds() const { return thresholds_; }
+  void set_display_coordinate(std::string column) { display_coordinate_ = std::move(column); }
+  const std::string& display_coordinate() const { return display_coordinate_; }
+
+  void store_new_survey(db::Database& db) override;
+  void load_survey(db::Database& db) override;
+  void fill_empty_definitions(db::Database& db) override;
+  void reapply_thresholds(db::Database& db) override;
+  void write_threshold_file() override;
+
+ private:
+  Interaction& ui_;
+  survey::ThresholdSet thresholds_ = survey::null_threshold_set();
+  std::string display_coordinate_ = "Station";
+};
+
+}  // namespace veldar::app

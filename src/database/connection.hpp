@@ -4,6 +4,7 @@
 // (SQLiteCpp's statement type hides the handle the record sets need for declared types and
 // column origins, so statements are owned here directly over the C interface.)
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,7 @@ struct Connection {
   sqlite3* db = nullptr;
   std::string path;
   long long rows_affected = 0;
+  std::function<void(const std::string&)> trace;
 
   bool is_open() const { return db != nullptr; }
   void check_open() const;

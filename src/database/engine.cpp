@@ -552,6 +552,28 @@ bool Database::in_transaction() const {
   return is_open() && sqlite3_get_autocommit(conn_->db) == 0;
 }
 
+namespace {
+
+int trace_callback(unsigned type, void* context, void* statement, void*) {
+  if (type != SQLITE_TRACE_STMT) return 0;
+  auto* conn = static_cast<Connection*>(context);
+  if (!conn->trace) return 0;
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql != nullptr) {
+    conn->trace(sql);
+    sqlite3_free(sql);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Database::set_trace(std::function<void(const std::string&)> callback) {
+  Connection& c = live();
+  c.trace = std::move(callback);
+  sqlite3_trace_v2(c.db, c.trace ? SQLITE_TRACE_STMT : 0, c.trace ? trace_callback : nullptr, &c);
+}
+
 // ---- transaction -------------------------------------------------------------------------
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -2,6 +2,7 @@
 // The survey database engine: one file per survey, opened shared and writable, SQL in the
 // program's dialect (see sql_dialect.hpp), record sets, schema enumeration and transactions.
 // Errors surface as EngineError with the engine's number and description.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,10 @@ class Database {
   long long next_id(std::string_view table, std::string_view column = "ID");
 
   bool in_transaction() const;
+
+  // Every statement the engine runs from now on, with its bound values written in, goes to the
+  // callback (nullptr stops it). For logs and for replaying an operation elsewhere.
+  void set_trace(std::function<void(const std::string&)> callback);
 
   // Internal: the connection shared with record sets.
   const std::shared_ptr<Connection>& connection() const { return conn_; }

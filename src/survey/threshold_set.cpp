@@ -92,39 +92,55 @@ bool apply_thresholds(db::Database& db, ThresholdSet& set, std::string_view disp
   try {
     BusyScope busy(ui);
     db::Transaction tx(db);
-    // Level A: the field masks, then the user's overrides of them. Codes are written in four
-    // characters, as every mask column holds them.
-    db.execute("UPDATE [Readings Data Table] SET Mask_A = 'RAW '");
-    db.execute("UPDATE [Readings Data Table] SET Mask_A = 'SKPF' WHERE FieldMask = 'SKPF'");
-    if (db.scalar("SELECT COUNT(ID) as Num FROM [Readings Data Table] WHERE Mask_U > '    '")
-            .as_int() > 0) {
-      db.execute("UPDATE [Readings Data Table] SET Mask_A = 'RAW ' WHERE Mask_U = 'RAW'");
-      db.execute("UPDATE [Readings Data Table] SET Mask_A = 'SKP ' WHERE Mask_U = 'SKP'");
-    }
-    // The current and cycles thresholds.
+    // Level A in one pass, as the rules build it up: the field mask, the user's override of it,
+    // the current and cycles thresholds on what is still usable, then the level-A overrides.
+    // Level B starts as a copy. Only rows whose masks change are written. Codes are written in
+    // four characters, as every mask column holds them.
+    const std::string fails =
+        "(? IS NOT NULL AND TransmitterCurrent > -1e32 AND TransmitterCurrent < ?) OR "
+        "(? IS NOT NULL AND TransmitterCurrent > -1e32 AND TransmitterCurrent > ?) OR "
+        "(? IS NOT NULL AND NumberCycles > 0 AND NumberCycles < ?)";
+    const std::string a0 =
+        "(CASE WHEN Mask_U = 'RAW' THEN 'RAW ' WHEN Mask_U = 'SKP' THEN 'SKP ' "
+        "WHEN FieldMask = 'SKPF' THEN 'SKPF' ELSE 'RAW ' END)";
+    const std::string a1 =
+        "(CASE WHEN " + a0 + " = 'RAW ' AND (" + fails + ") THEN 'SKPA' ELSE " + a0 + " END)";
+    const std::string a = "(CASE WHEN Mask_UA = 'RAWA' AND " + a1 +
+                          " IN ('SKP ', 'SKPF', 'SKPA') THEN 'RAWA' WHEN Mask_UA = 'SKP' AND " +
+                          a1 + " = 'RAW ' THEN 'SKP ' ELSE " + a1 + " END)";
+    std::vector<db::Value> limits;
     for (int i = kMinCurrent; i <= kMinCycles; ++i) {
-      if (!set.is_set(i)) continue;
-      const Condition c = condition(i, set.values[static_cast<std::size_t>(i)]);
-      failed[static_cast<std::size_t>(i)] =
-          db.scalar("SELECT COUNT([Readings Data Table].ID) as Num FROM [Readings Data Table] "
-                    "WHERE " + c.where,
-                    {c.value})
-              .as_int();
-      if (failed[static_cast<std::size_t>(i)] > 0) {
-        db.execute("UPDATE [Readings Data Table] SET Mask_A = 'SKPA' WHERE Mask_A LIKE 'RAW*' "
-                   "AND " + c.where,
-                   {c.value});
+      db::Value v;
+      if (set.is_set(i)) v = condition(i, set.values[static_cast<std::size_t>(i)]).value;
+      limits.push_back(v);
+      limits.push_back(v);
+    }
+    // The expression of a uses the six limits twice in a1 (four times in a): bind in order.
+    std::vector<db::Value> params;
+    auto add_limits = [&](int times) {
+      for (int t = 0; t < times; ++t) params.insert(params.end(), limits.begin(), limits.end());
+    };
+    add_limits(3);  // Mask_A = a (a holds a1, with its six limits, three times)
+    add_limits(3);  // Mask_B = a
+    add_limits(3);  // WHERE Mask_A IS NOT a
+    add_limits(3);  // OR Mask_B IS NOT a
+    db.execute("UPDATE [Readings Data Table] SET Mask_A = " + a + ", Mask_B = " + a +
+                   " WHERE Mask_A IS NOT " + a + " COLLATE BINARY OR Mask_B IS NOT " + a +
+                   " COLLATE BINARY",
+               params);
+    // The failure counts of the three thresholds, over every reading.
+    {
+      db::Recordset counts = db.open_recordset(
+          "SELECT SUM(? IS NOT NULL AND TransmitterCurrent > -1e32 AND TransmitterCurrent < ?) AS "
+          "F0, SUM(? IS NOT NULL AND TransmitterCurrent > -1e32 AND TransmitterCurrent > ?) AS F1, "
+          "SUM(? IS NOT NULL AND NumberCycles > 0 AND NumberCycles < ?) AS F2 FROM [Readings Data "
+          "Table]",
+          db::RecordsetKind::Snapshot, limits);
+      for (int i = 0; i < 3; ++i) {
+        failed[static_cast<std::size_t>(i)] = counts.field("F" + std::to_string(i)).as_int();
       }
-    }
-    if (db.scalar("SELECT COUNT(ID) as Num FROM [Readings Data Table] WHERE Mask_UA <> '    '")
-            .as_int() > 0) {
-      db.execute("UPDATE [Readings Data Table] SET Mask_A = 'RAWA' WHERE Mask_UA = 'RAWA' AND "
-                 "Mask_A LIKE 'SKP*'");
-      db.execute("UPDATE [Readings Data Table] SET Mask_A = 'SKP ' WHERE Mask_UA = 'SKP' AND "
-                 "Mask_A = 'RAW'");
-    }
+    }  // the cursor is done before the tables below are changed
     // Level B: stations with too few usable measured readings.
-    db.execute("UPDATE [Readings Data Table] SET Mask_B = Mask_A");
     // Usable readings per position: one pass over the readings, not one query per station.
     db.execute("DROP TABLE IF EXISTS temp.station_counts");
     db.execute(
@@ -132,40 +148,51 @@ bool apply_thresholds(db::Database& db, ThresholdSet& set, std::string_view disp
         "UsableA LONG, UsableB LONG, PRIMARY KEY (SurveyLine, Coord))");
     const bool repeats = set.is_set(kMinRepeats) && set.values[kMinRepeats] > 0;
     if (repeats) {
-      db.execute("INSERT INTO temp.station_counts (SurveyLine, Coord, UsableA) SELECT "
-                 "SurveyLine, " + column + ", COUNT(ID) FROM [Readings Data Table] WHERE "
-                 "Mask_A LIKE 'RAW*' AND NOT ReadingDataType LIKE '*MERGED*' GROUP BY "
-                 "SurveyLine, " + column);
+      db.execute(
+          "INSERT INTO temp.station_counts (SurveyLine, Coord, UsableA) SELECT "
+          "SurveyLine, " +
+          column +
+          ", COUNT(ID) FROM [Readings Data Table] WHERE "
+          "Mask_A LIKE 'RAW*' AND NOT ReadingDataType LIKE '*MERGED*' GROUP BY "
+          "SurveyLine, " +
+          column);
       // Merged readings are never counted, so they are never marked either.
       db.execute(
           "UPDATE [Readings Data Table] SET Mask_B = 'SKPB' WHERE Mask_A LIKE 'RAW*' AND NOT "
           "ReadingDataType LIKE '*MERGED*' AND EXISTS (SELECT 1 FROM [Station Data Table] AS S "
           "WHERE S.SurveyLine = [Readings Data Table].SurveyLine AND S.Station = [Readings Data "
-          "Table]." + column + " AND COALESCE((SELECT UsableA FROM temp.station_counts AS C "
-          "WHERE C.SurveyLine = S.SurveyLine AND C.Coord = S.Station), 0) < ?)",
+          "Table]." +
+              column +
+              " AND COALESCE((SELECT UsableA FROM temp.station_counts AS C "
+              "WHERE C.SurveyLine = S.SurveyLine AND C.Coord = S.Station), 0) < ?)",
           {db::Value(set.values[kMinRepeats])});
       db.execute("DELETE FROM temp.station_counts");
     }
     if (db.scalar("SELECT COUNT(ID) as Num FROM [Readings Data Table] WHERE trim(Mask_UB) <> ''")
             .as_int() > 0) {
-      db.execute("UPDATE [Readings Data Table] SET Mask_B = 'RAWB' WHERE Mask_UB = 'RAWB' AND "
-                 "Mask_B LIKE 'SKP*'");
+      db.execute(
+          "UPDATE [Readings Data Table] SET Mask_B = 'RAWB' WHERE Mask_UB = 'RAWB' AND "
+          "Mask_B LIKE 'SKP*'");
     }
     // Usable repeats of every station, and the stations left with none.
     db.execute("INSERT INTO temp.station_counts (SurveyLine, Coord, UsableB) SELECT SurveyLine, " +
-               column + ", COUNT(ID) FROM [Readings Data Table] WHERE Mask_B LIKE 'RAW*' "
-               "GROUP BY SurveyLine, " + column);
-    db.execute("UPDATE [Station Data Table] SET NumberRepeats = COALESCE((SELECT UsableB FROM "
-               "temp.station_counts AS C WHERE C.SurveyLine = [Station Data Table].SurveyLine "
-               "AND C.Coord = [Station Data Table].Station), 0)");
+               column +
+               ", COUNT(ID) FROM [Readings Data Table] WHERE Mask_B LIKE 'RAW*' "
+               "GROUP BY SurveyLine, " +
+               column);
+    db.execute(
+        "UPDATE [Station Data Table] SET NumberRepeats = COALESCE((SELECT UsableB FROM "
+        "temp.station_counts AS C WHERE C.SurveyLine = [Station Data Table].SurveyLine "
+        "AND C.Coord = [Station Data Table].Station), 0)");
     db.execute("DROP TABLE temp.station_counts");
     failed[3] =
         db.scalar("SELECT Count(ID) AS Num FROM [Station Data Table] WHERE NumberRepeats <= 0")
             .as_int();
-    db.execute("UPDATE [Mask Definition Table] SET Failed_0 = ?, Failed_1 = ?, Failed_2 = ?, "
-               "Failed_3 = ? WHERE rowid = (SELECT rowid FROM [Mask Definition Table] ORDER BY "
-               "rowid LIMIT 1)",
-               {failed[0], failed[1], failed[2], failed[3]});
+    db.execute(
+        "UPDATE [Mask Definition Table] SET Failed_0 = ?, Failed_1 = ?, Failed_2 = ?, "
+        "Failed_3 = ? WHERE rowid = (SELECT rowid FROM [Mask Definition Table] ORDER BY "
+        "rowid LIMIT 1)",
+        {failed[0], failed[1], failed[2], failed[3]});
     tx.commit();
   } catch (const db::EngineError& e) {
     ui.message("An error occurred while applying the thresholds to the database: " +

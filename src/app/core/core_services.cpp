@@ -8,6 +8,7 @@ void CoreServices::store_new_survey(db::Database& db) { survey::store_thresholds
 
 void CoreServices::load_survey(db::Database& db) {
   if (auto stored = survey::load_thresholds(db)) thresholds_ = *stored;
+  if (after_load) after_load();
 }
 
 void CoreServices::fill_empty_definitions(db::Database& db) {

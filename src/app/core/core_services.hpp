@@ -2,6 +2,7 @@
 // The services of the survey subsystems that opening, cleaning up and closing a database call:
 // the one instance of the threshold set, stored, loaded and re-applied here. Shared by the
 // desktop program and veldar-cli.
+#include <functional>
 #include <string>
 
 #include "app/core/survey_session.hpp"
@@ -24,6 +25,9 @@ class CoreServices : public SurveyServices {
   void fill_empty_definitions(db::Database& db) override;
   void reapply_thresholds(db::Database& db) override;
   void write_threshold_file() override;
+
+  // Called after a database's survey was loaded, for the windows that show it.
+  std::function<void()> after_load;
 
  private:
   Interaction& ui_;

@@ -506,6 +506,14 @@ const Value& Recordset::field(std::string_view name) const {
   return row_[static_cast<std::size_t>(i)];
 }
 
+const Value& Recordset::field_at(std::size_t i) const {
+  check_current();
+  if (i >= row_.size()) {
+    throw EngineError(kUnknownField, "Item not found in this collection: " + std::to_string(i) + ".");
+  }
+  return row_[i];
+}
+
 std::vector<std::string> Recordset::field_names() const { return names_; }
 
 }  // namespace veldar::db

@@ -56,6 +56,8 @@ class Recordset {
 
   // The current row's value of a field (during add_new/edit: the value being written).
   const Value& field(std::string_view name) const;
+  // The current row's value of the i-th field of the result (0-based), for loops over many rows.
+  const Value& field_at(std::size_t i) const;
   void set_field(std::string_view name, Value v);
   std::vector<std::string> field_names() const;
 

@@ -5,8 +5,9 @@ namespace veldar::cli {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"create", "create an empty survey database", kCreateHelp, run_create},
+      {"create", "create a survey database (empty, or from a header file)", kCreateHelp, run_create},
       {"query", "run one SQL statement on a survey database", kQueryHelp, run_query},
+      {"header", "print the stored survey header as a header file", kHeaderHelp, run_header},
       {"open", "open a survey database as the program does (backup, upgrade, clean-up)",
        kOpenHelp, run_open},
       {"delete-file", "delete the readings of one imported file", kDeleteFileHelp,

@@ -94,3 +94,30 @@ TEST(Cli, OpenAndDeletionsAskOnlyWhatTheyMay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, CreateFromAHeaderFileStoresItAndWritesItBack) {
+  veldar::testing::TempDir dir;
+  const std::string db = dir.file("loop1.mdb");
+  CliRun created = run("create " + quoted(db) + " --header " +
+                       quoted(std::string(VELDAR_TEST_DATA) + "/../../examples/survey.emh"));
+  ASSERT_EQ(created.status, 0) << created.out;
+  ASSERT_TRUE(std::filesystem::exists(dir.file("loop1.emh")));
+  std::ifstream written(dir.file("loop1.emh"));
+  std::string file((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  CliRun printed = run("header " + quoted(db));
+  ASSERT_EQ(printed.status, 0) << printed.out;
+  // The header as stored reads back as the file written beside the database (CR LF apart).
+  std::string crlf;
+  for (std::size_t i = 0; i < printed.out.size(); ++i) {
+    if (printed.out[i] == '\n') crlf += '\r';
+    crlf += printed.out[i];
+  }
+  EXPECT_TRUE(file == printed.out || file == crlf) << printed.out;
+  EXPECT_NE(printed.out.find("Typical Survey Thresholds"), std::string::npos);
+  EXPECT_EQ(run("query " + quoted(db) + " \"SELECT COUNT(*) AS Num FROM [Antenna Data Table]\"").out,
+            "Num\n2\n");
+}
+
+}  // namespace

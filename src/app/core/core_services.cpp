@@ -1,13 +1,23 @@
 #include "app/core/core_services.hpp"
 
+#include "survey/header_store.hpp"
 #include "survey/threshold_file.hpp"
 
 namespace veldar::app {
 
-void CoreServices::store_new_survey(db::Database& db) { survey::store_thresholds(db, thresholds_); }
+void CoreServices::store_new_survey(db::Database& db) {
+  // A new database receives the header's threshold set.
+  bool changes_pending = false;
+  survey::store_header(db, header_, header_flags_, display_coordinate_, changes_pending);
+  thresholds_ = header_.thresholds;
+  survey::store_thresholds(db, thresholds_);
+}
 
 void CoreServices::load_survey(db::Database& db) {
+  survey::load_header(db, header_, header_flags_);
   if (auto stored = survey::load_thresholds(db)) thresholds_ = *stored;
+  // The database keeps the threshold set in its own table; the header shows that set.
+  header_.thresholds = thresholds_;
   if (after_load) after_load();
 }
 

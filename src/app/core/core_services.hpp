@@ -1,12 +1,14 @@
 #pragma once
 // The services of the survey subsystems that opening, cleaning up and closing a database call:
-// the one instance of the threshold set, stored, loaded and re-applied here. Shared by the
+// the one instance of the survey header and of the threshold set, stored, loaded and re-applied
+// here. Shared by the
 // desktop program and veldar-cli.
 #include <functional>
 #include <string>
 
 #include "app/core/survey_session.hpp"
 #include "common/interaction.hpp"
+#include "survey/survey_header.hpp"
 #include "survey/threshold_set.hpp"
 
 namespace veldar::app {
@@ -15,6 +17,10 @@ class CoreServices : public SurveyServices {
  public:
   explicit CoreServices(Interaction& ui) : ui_(ui) {}
 
+  // The survey header and its state while a database is open (or being designed).
+  survey::SurveyHeader& header() { return header_; }
+  survey::HeaderFlags& header_flags() { return header_flags_; }
+  // The current threshold set (the database's; a new database takes the header's).
   survey::ThresholdSet& thresholds() { return thresholds_; }
   const survey::ThresholdSet& thresholds() const { return thresholds_; }
   void set_display_coordinate(std::string column) { display_coordinate_ = std::move(column); }
@@ -31,6 +37,8 @@ class CoreServices : public SurveyServices {
 
  private:
   Interaction& ui_;
+  survey::SurveyHeader header_;
+  survey::HeaderFlags header_flags_;
   survey::ThresholdSet thresholds_ = survey::null_threshold_set();
   std::string display_coordinate_ = "Station";
 };

@@ -1,0 +1,37 @@
+// veldar-cli header FILE.mdb: the stored survey header, in header-file form.
+#include <cstdio>
+
+#include "cli/commands.hpp"
+#include "cli/session_support.hpp"
+#include "common/dates.hpp"
+#include "survey/header_file.hpp"
+#include "survey/header_store.hpp"
+
+namespace veldar::cli {
+
+const char* const kHeaderHelp =
+    "usage: veldar-cli header FILE.mdb\n"
+    "\n"
+    "Opens the database as the program does and prints its survey header as a header file\n"
+    "(.emh) would hold it.\n";
+
+int run_header(const std::vector<std::string>& args) {
+  CommonOptions o = parse_common(args);
+  if (o.rest.size() != 1) {
+    std::fputs(kHeaderHelp, stderr);
+    return 2;
+  }
+  CliSession s(o.yes, o.display_coordinate);
+  if (!s.open(o.rest[0])) return 1;
+  survey::HeaderFileContext context;
+  context.database_path = s.state.database_path;
+  context.line_headers = survey::load_line_headers(s.session.database());
+  context.today = now_local();
+  for (const auto& line : survey::header_file_lines(s.services.header(), context)) {
+    std::printf("%s\n", line.c_str());
+  }
+  s.session.close_database(s.state, s.ui);
+  return 0;
+}
+
+}  // namespace veldar::cli

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,18 @@ inline void generate(const std::string& path) {
   sqlite3_close(db);
   veldar::db::Database survey = veldar::db::Database::open(path);
   veldar::db::rebuild_station_table(survey, "Station");
+  // 31 windows for each channel, from 0.1 ms with logarithmic spacing.
+  for (int c = 1; c <= kChannels; ++c) {
+    const std::string ch = "Ch" + std::to_string(c);
+    survey.execute("ALTER TABLE [Receiver Delay Times] ADD COLUMN [" + ch + "_WindowDelay] SINGLE");
+    survey.execute("ALTER TABLE [Receiver Delay Times] ADD COLUMN [" + ch + "_WindowWidth] SINGLE");
+  }
+  for (int w = 1; w <= 32; ++w) {
+    const double centre = w <= 31 ? 0.1 * std::pow(1.2, w - 1) : -1e32;
+    const double width = w <= 31 ? centre * 0.18 : -1000;
+    survey.execute("INSERT INTO [Receiver Delay Times] VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {w, centre, width, centre, width, centre, width, centre, width});
+  }
 }
 
 
@@ -148,7 +161,7 @@ inline std::string master_database() {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "veldar-bench";
   fs::create_directories(dir);
-  const std::string master = (dir / "million-v3.mdb").string();
+  const std::string master = (dir / "million-v4.mdb").string();
   if (!fs::exists(master)) {
     auto t0 = std::chrono::steady_clock::now();
     generate(master);

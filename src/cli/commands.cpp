@@ -20,6 +20,7 @@ const std::vector<Command>& commands() {
       {"clear-skips", "switch every window back on", kClearSkipsHelp, run_clear_skips},
       {"thresholds", "set and apply the threshold set; print the failures", kThresholdsHelp,
        run_thresholds},
+      {"stats", "print the statistics page of a channel", kStatsHelp, run_stats},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},
   };

@@ -25,6 +25,7 @@ extern const char* const kClearSkipsHelp;
 extern const char* const kUpperCaseLinesHelp;
 extern const char* const kThresholdsHelp;
 extern const char* const kHeaderHelp;
+extern const char* const kStatsHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
@@ -37,5 +38,6 @@ int run_clear_skips(const std::vector<std::string>& args);
 int run_upper_case_lines(const std::vector<std::string>& args);
 int run_thresholds(const std::vector<std::string>& args);
 int run_header(const std::vector<std::string>& args);
+int run_stats(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

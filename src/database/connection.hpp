@@ -48,6 +48,7 @@ class Stmt {
   bool step();  // true while there is a row
   long long exec();  // runs to the end; rows changed
   void reset();      // ready to run again, bindings cleared
+  void rewind();     // ready to run again with the same bindings
   void bind(int index, const Value& v);  // the value must outlive the next step
   void bind_int(int index, std::int64_t v);
   int column_count() const;

@@ -37,6 +37,11 @@ Bytes encode_data_binary(const WindowData& data) {
 
 WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows) {
   WindowData d;
+  decode_data_binary(blob, windows, d);
+  return d;
+}
+
+void decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows, WindowData& d) {
   d.values.assign(windows, kBlank);
   d.second.assign(windows, 0.0f);
   for (std::size_t i = 0; i < windows; ++i) {
@@ -45,7 +50,6 @@ WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t wi
       d.second[i] = get_single(blob.data() + 4 * (windows + i));
     }
   }
-  return d;
 }
 
 }  // namespace veldar::db

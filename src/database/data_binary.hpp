@@ -22,6 +22,8 @@ Bytes encode_data_binary(const WindowData& data);
 // The first 8n bytes of a stored blob. Windows the blob does not hold read as -1e32 with
 // flag 0 (a shorter blob never reads past its end); bytes beyond 8n are ignored.
 WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows);
+// The same into buffers the caller reuses across readings.
+void decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows, WindowData& out);
 
 // Byte offset of window w's (1-based) use flag in the blob of a channel with n windows.
 constexpr std::size_t use_flag_offset(std::size_t n, std::size_t w) { return 4 * (n + w - 1); }

@@ -125,6 +125,8 @@ void Stmt::reset() {
   sqlite3_clear_bindings(s_);
 }
 
+void Stmt::rewind() { sqlite3_reset(s_); }
+
 void Stmt::bind(int index, const Value& v) {
   const auto& raw = v.raw();
   int rc = SQLITE_OK;

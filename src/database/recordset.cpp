@@ -56,7 +56,10 @@ Recordset::Recordset(std::shared_ptr<Connection> conn, std::string_view source, 
                      const std::vector<Value>& params)
     : conn_(std::move(conn)), kind_(kind) {
   conn_->check_open();
-  if (auto q = single_table_query(source)) {
+  // A keyset is kept for record sets that edit rows; a snapshot streams its rows.
+  std::optional<SingleTableQuery> q;
+  if (kind == RecordsetKind::Dynaset) q = single_table_query(source);
+  if (q) {
     keyset_ = std::make_unique<Keyset>();
     keyset_->table = conn_->table(q->table);
     const std::string table = quote_sqlite_identifier(keyset_->table.table);
@@ -76,10 +79,11 @@ Recordset::Recordset(std::shared_ptr<Connection> conn, std::string_view source, 
       kind_ = RecordsetKind::Snapshot;
     }
     cursor_ = std::make_unique<Cursor>();
-    cursor_->sql = translate_sql(source);
+    const auto table = bare_table_name(source);
+    cursor_->sql = table ? "SELECT * FROM " + quote_sqlite_identifier(*table) : translate_sql(source);
     cursor_->params = params;
     cursor_->stmt = std::make_unique<Stmt>(conn_->db, cursor_->sql);
-    bind_all(*cursor_->stmt, params);
+    bind_all(*cursor_->stmt, cursor_->params);  // the record set's own copy outlives the steps
     cursor_->kinds = result_kinds(*cursor_->stmt);
     for (int i = 0; i < cursor_->stmt->column_count(); ++i) {
       names_.emplace_back(cursor_->stmt->column_name(i));
@@ -159,7 +163,7 @@ void Recordset::move_first() {
     if (p >= n) no_current_record();
     keyset_->pos = p;
   } else {
-    cursor_->stmt->reset();
+    cursor_->stmt->rewind();
     cursor_->pos = -1;
     cursor_->exhausted = false;
     if (!cursor_->stmt->step()) {
@@ -229,7 +233,7 @@ void Recordset::move_previous() {
     eof_ = false;
     row_.clear();
     // Stand before the first row: the next move_next gives row 0.
-    cursor_->stmt->reset();
+    cursor_->stmt->rewind();
     cursor_->exhausted = false;
     cursor_->pos = -1;
     bof_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 // A record set over a table or a query. A dynaset on one table is updatable and keeps the row
 // identities of its rows in order (a keyset), so it holds 8 bytes per row and fetches each row
-// when it becomes current. Queries over joins, aggregates or DISTINCT are read as a forward
-// cursor that re-runs the query to move backwards. Values are read and written by field name.
+// when it becomes current. Snapshots, and dynasets over joins, aggregates or DISTINCT (which are
+// read-only), are read as a forward cursor that re-runs the query to move backwards. Values are
+// read and written by field name.
 #include <cstdint>
 #include <memory>
 #include <optional>

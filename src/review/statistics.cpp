@@ -98,6 +98,7 @@ Statistics compute_statistics(db::Database& db, const StatisticsRequest& request
   const std::size_t columns = windows + 2;
   std::vector<float> values;
   std::vector<float> flags;
+  db::WindowData decoded;
   std::vector<db::Value> params = {db::Value(channel)};
   params.insert(params.end(), filter.params.begin(), filter.params.end());
   db::Recordset rs = db.open_recordset(
@@ -114,7 +115,8 @@ Statistics compute_statistics(db::Database& db, const StatisticsRequest& request
     if (voltage.is_number()) values[base + 1] = voltage.as_float();
     const db::Value& blob = rs.field_at(2);
     if (blob.is_bytes() && windows > 0) {
-      const db::WindowData d = db::decode_data_binary(blob.as_bytes(), windows);
+      db::decode_data_binary(blob.as_bytes(), windows, decoded);
+      const db::WindowData& d = decoded;
       for (std::size_t w = 0; w < windows; ++w) {
         const float v = d.values[w];
         values[base + 2 + w] = is_present(v) ? v * 1e6f : kBlank;

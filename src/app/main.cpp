@@ -8,6 +8,7 @@
 #include "app/mainform.hpp"
 #include "app/mainmenu.hpp"
 #include "app/qt_interaction.hpp"
+#include "app/statistics_panel.hpp"
 #include "app/thresholds_panel.hpp"
 
 namespace app = veldar::app;
@@ -36,12 +37,22 @@ int main(int argc, char** argv) {
         return session.database().is_open() ? &session.database() : nullptr;
       },
       [&] { return services.display_coordinate(); });
+  app::StatisticsPanel statistics_panel(
+      form.mainmenu()->store_panel(3),
+      [&]() -> veldar::db::Database* {
+        return session.database().is_open() ? &session.database() : nullptr;
+      },
+      [&] { return services.display_coordinate(); },
+      [&](const std::string& line) { form.shell().log().line(line); });
   services.after_load = [&] {
     thresholds.show_set();
     thresholds_panel.refresh();
+    statistics_panel.load();
   };
+  services.on_data_changed = [&] { statistics_panel.mark_stale(); };
   QObject::connect(&form, &app::MainForm::panelShown, [&](int n) {
     if (n == 2) thresholds_panel.shown();
+    if (n == 3) statistics_panel.shown();
   });
   const std::pair<const char*, void (app::ThresholdsPanel::*)()> menu[] = {
       {"&Read Thresholds from File", &app::ThresholdsPanel::read_from_file},

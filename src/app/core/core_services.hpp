@@ -32,8 +32,14 @@ class CoreServices : public SurveyServices {
   void reapply_thresholds(db::Database& db) override;
   void write_threshold_file() override;
 
+  void data_changed() override {
+    if (on_data_changed) on_data_changed();
+  }
+
   // Called after a database's survey was loaded, for the windows that show it.
   std::function<void()> after_load;
+  // Called when readings changed (statistics, overview and channel lists are stale).
+  std::function<void()> on_data_changed;
 
  private:
   Interaction& ui_;

@@ -204,9 +204,14 @@ std::optional<double> parse_number(std::string_view text) {
 
 std::optional<float> parse_single(std::string_view text) {
   const auto v = parse_number(text);
-  if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
-    return std::nullopt;
-  }
+  if (!v) return std::nullopt;
+  // Values up to half a unit beyond the largest single still round to it (its shortest text,
+  // 3.4028235e+38, reads back as slightly more than the largest single).
+  constexpr double kMax = std::numeric_limits<float>::max();
+  const double half_ulp = (kMax - static_cast<double>(std::nextafter(
+                                      std::numeric_limits<float>::max(), 0.0f))) / 2;
+  if (!(std::fabs(*v) < kMax + half_ulp)) return std::nullopt;
+  if (std::fabs(*v) > kMax) return static_cast<float>(std::copysign(kMax, *v));
   return static_cast<float>(*v);
 }
 

@@ -175,3 +175,19 @@ TEST(NullValues, PresenceAndThresholdMarkers) {
 
 }  // namespace
 }  // namespace veldar
+
+namespace veldar {
+namespace {
+
+TEST(ParseSingle, RangeOfASingle) {
+  EXPECT_EQ(parse_single("3.4028235e+38"), std::numeric_limits<float>::max());  // shortest text
+  EXPECT_EQ(parse_single("-3.4028235e+38"), -std::numeric_limits<float>::max());
+  EXPECT_EQ(parse_single("1e-50"), 0.0f);
+  EXPECT_EQ(parse_single(" 2.5 "), 2.5f);
+  EXPECT_FALSE(parse_single("3.41e38"));
+  EXPECT_FALSE(parse_single("1e39"));
+  EXPECT_FALSE(parse_single("x"));
+}
+
+}  // namespace
+}  // namespace veldar

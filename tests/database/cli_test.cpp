@@ -101,7 +101,7 @@ TEST(Cli, CreateFromAHeaderFileStoresItAndWritesItBack) {
   veldar::testing::TempDir dir;
   const std::string db = dir.file("loop1.mdb");
   CliRun created = run("create " + quoted(db) + " --header " +
-                       quoted(std::string(VELDAR_TEST_DATA) + "/../../examples/survey.emh"));
+                       quoted(std::string(VELDAR_EXAMPLES) + "/survey.emh"));
   ASSERT_EQ(created.status, 0) << created.out;
   ASSERT_TRUE(std::filesystem::exists(dir.file("loop1.emh")));
   std::ifstream written(dir.file("loop1.emh"));

@@ -20,6 +20,8 @@ const std::vector<Command>& commands() {
       {"clear-skips", "switch every window back on", kClearSkipsHelp, run_clear_skips},
       {"thresholds", "set and apply the threshold set; print the failures", kThresholdsHelp,
        run_thresholds},
+      {"scan", "scan a receiver file and list its input channels", kScanHelp, run_scan},
+      {"import", "import a receiver file into a survey database", kImportHelp, run_import},
       {"stats", "print the statistics page of a channel", kStatsHelp, run_stats},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},

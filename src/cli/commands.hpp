@@ -26,6 +26,8 @@ extern const char* const kUpperCaseLinesHelp;
 extern const char* const kThresholdsHelp;
 extern const char* const kHeaderHelp;
 extern const char* const kStatsHelp;
+extern const char* const kScanHelp;
+extern const char* const kImportHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
@@ -39,5 +41,7 @@ int run_upper_case_lines(const std::vector<std::string>& args);
 int run_thresholds(const std::vector<std::string>& args);
 int run_header(const std::vector<std::string>& args);
 int run_stats(const std::vector<std::string>& args);
+int run_scan(const std::vector<std::string>& args);
+int run_import(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

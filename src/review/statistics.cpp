@@ -71,22 +71,29 @@ Statistics compute_statistics(db::Database& db, const StatisticsRequest& request
       s.header.rx_eprom = "Various";
     }
   }
-  auto range = [&](const std::string& what, const std::string& condition, std::string& min,
-                   std::string& max, bool text) {
+  // The ranges of positions, lines and cycles in one pass over the readings.
+  {
+    const std::string cycles = "(CASE WHEN NumberCycles > 0 AND FieldMask = 'RAW' THEN "
+                               "NumberCycles END)";
     db::Recordset rs = db.open_recordset(
-        "SELECT Count(" + what + ") AS Num,Min(" + what + ") AS Min,MAx(" + what +
-            ") AS Max FROM [Readings Data Table]" + condition,
+        "SELECT Count(" + column + ") AS Num,Min(" + column + ") AS Min,MAx(" + column +
+            ") AS Max, Count(SurveyLine) AS LineNum, Min(SurveyLine) AS LineMin, MAx(SurveyLine) "
+            "AS LineMax, Count(" + cycles + ") AS CycleNum, Min(" + cycles + ") AS CycleMin, MAx(" +
+            cycles + ") AS CycleMax FROM [Readings Data Table]" + where,
         db::RecordsetKind::Snapshot, filter.params);
-    if (rs.field("Num").as_int() <= 0) return false;
-    min = text ? trim(rs.field("Min").as_text()) : number_text(rs.field("Min"));
-    max = text ? trim(rs.field("Max").as_text()) : number_text(rs.field("Max"));
-    return true;
-  };
-  range(column, where, s.header.min_station, s.header.max_station, false);
-  range("SurveyLine", where, s.header.min_line, s.header.max_line, true);
-  range("NumberCycles",
-        " WHERE NumberCycles > 0 AND FieldMask = 'RAW'" + (filter.active() ? " AND " + filter.sql : ""),
-        s.header.min_cycles, s.header.max_cycles, false);
+    if (rs.field("Num").as_int() > 0) {
+      s.header.min_station = number_text(rs.field("Min"));
+      s.header.max_station = number_text(rs.field("Max"));
+    }
+    if (rs.field("LineNum").as_int() > 0) {
+      s.header.min_line = trim(rs.field("LineMin").as_text());
+      s.header.max_line = trim(rs.field("LineMax").as_text());
+    }
+    if (rs.field("CycleNum").as_int() > 0) {
+      s.header.min_cycles = number_text(rs.field("CycleMin"));
+      s.header.max_cycles = number_text(rs.field("CycleMax"));
+    }
+  }
 
   if (request.log) request.log("start stats");
 

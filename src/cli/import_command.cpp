@@ -1,0 +1,199 @@
+// veldar-cli import FILE.mdb DATAFILE: scan, identify the input channels and store a receiver
+// file, every question answered by an option.
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/commands.hpp"
+#include "cli/import_interaction.hpp"
+#include "cli/session_support.hpp"
+#include "common/text.hpp"
+#include "import/channel_identification.hpp"
+#include "import/import_driver.hpp"
+#include "survey/header_file.hpp"
+#include "survey/header_store.hpp"
+
+namespace veldar::cli {
+
+const char* const kImportHelp =
+    "usage: veldar-cli import FILE.mdb DATAFILE [options]\n"
+    "\n"
+    "Scans a receiver file, identifies its input channels with the survey's channel definitions\n"
+    "and stores its blocks and readings, as \"Import EM Data\" does. Questions are answered by:\n"
+    "  --map INPUT=CHANNEL        identify an input channel with a definition (repeatable)\n"
+    "  --auto-map                 take the form's proposal for every input channel\n"
+    "  --on-tx-delay-change=skip|new, --on-tx-loop-change=skip|ignore|new,\n"
+    "  --on-rx-delay-change=skip|new, --on-alias-delay-change=skip|new,\n"
+    "  --on-alias-filter-change=skip|ignore|new\n"
+    "                             the change policies of the identification form; they also\n"
+    "                             answer the prompt asked when a set-up changes\n"
+    "  --frequency-policy skip|ignore|new   the answer to the frequency prompt\n"
+    "  --line L --operator O --job J        the line identification (else the file's)\n"
+    "  --append-lines             Yes to appending to a line already in the database\n"
+    "  --replace yes|no|cancel    the answer to the replace questions for duplicate blocks\n"
+    "  --new-channel-name NAME    the name of a channel created while storing\n"
+    "  --rx-id-chars 0|1|2        the receiver-id preference; --yes answers other questions Yes\n"
+    "A question no option answers stops the import with a message naming it; the blocks stored\n"
+    "before it stay. Exit status 0 when at least one block was stored.\n";
+
+namespace {
+
+bool policy_option(const std::string& arg, const char* name, std::string& answer, int& menu,
+                   bool allow_ignore, bool& bad) {
+  const std::string prefix = std::string(name) + "=";
+  if (arg.rfind(prefix, 0) != 0) return false;
+  const std::string word = arg.substr(prefix.size());
+  answer = policy_answer(word);
+  if (answer.empty() || (answer == "1" && !allow_ignore)) bad = true;
+  menu = answer.empty() ? 0 : answer[0] - '0';
+  return true;
+}
+
+}  // namespace
+
+int run_import(const std::vector<std::string>& args) {
+  CommonOptions o = parse_common(args);
+  std::vector<std::string> operands;
+  std::vector<std::pair<std::string, std::string>> maps;
+  bool auto_map = false;
+  ImportAnswers answers;
+  answers.yes = o.yes;
+  int menus[5] = {-1, -1, -1, -1, -1};  // tx delay, loop, rx delay, alias delay, alias filter
+  std::string alias_filter_answer;
+  import::LineHeaderValues given;
+  int rx_id_chars = 0;
+  bool bad = false;
+  for (std::size_t i = 0; i < o.rest.size(); ++i) {
+    const std::string& a = o.rest[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 < o.rest.size()) return o.rest[++i];
+      bad = true;
+      return {};
+    };
+    if (a == "--map") {
+      const std::string m = value();
+      const std::size_t eq = m.find('=');
+      if (eq == std::string::npos) bad = true;
+      else maps.emplace_back(m.substr(0, eq), m.substr(eq + 1));
+    } else if (a == "--auto-map") {
+      auto_map = true;
+    } else if (policy_option(a, "--on-tx-delay-change", answers.tx_delay, menus[0], false, bad) ||
+               policy_option(a, "--on-tx-loop-change", answers.tx_loop, menus[1], true, bad) ||
+               policy_option(a, "--on-rx-delay-change", answers.rx_delay, menus[2], false, bad) ||
+               policy_option(a, "--on-alias-delay-change", answers.alias_delay, menus[3], false,
+                             bad) ||
+               policy_option(a, "--on-alias-filter-change", alias_filter_answer, menus[4], true,
+                             bad)) {
+    } else if (a == "--frequency-policy") {
+      answers.frequency = policy_answer(value());
+      if (answers.frequency.empty()) bad = true;
+    } else if (a == "--line") {
+      given.line = value();
+    } else if (a == "--operator") {
+      given.operator_name = value();
+    } else if (a == "--job") {
+      given.job_number = value();
+    } else if (a == "--append-lines") {
+      answers.append_lines = true;
+    } else if (a == "--replace") {
+      const std::string r = value();
+      if (r == "yes") answers.replace = Answer::Yes;
+      else if (r == "no") answers.replace = Answer::No;
+      else if (r == "cancel") answers.replace = Answer::Cancel;
+      else bad = true;
+    } else if (a == "--new-channel-name") {
+      answers.new_channel_name = value();
+    } else if (a == "--rx-id-chars") {
+      rx_id_chars = std::atoi(value().c_str());
+    } else if (!a.empty() && a[0] != '-') {
+      operands.push_back(a);
+    } else {
+      bad = true;
+    }
+  }
+  if (bad || operands.size() != 2) {
+    std::fputs(kImportHelp, stderr);
+    return 2;
+  }
+
+  CliSession s(o.yes, o.display_coordinate);
+  if (!s.open(operands[0])) return 1;
+  db::Database& db = s.session.database();
+  survey::SurveyHeader& header = s.services.header();
+  ImportInteraction ui(answers);
+  static import::ChangePolicies policies;
+  import::ImportSettings settings;
+  settings.rx_id_chars = rx_id_chars;
+  settings.display_coordinate = o.display_coordinate;
+  import::ImportDriver driver(ui, policies, settings);
+
+  int status = 1;
+  try {
+    if (driver.select_file(operands[1]) < 0) return 1;
+    import::TranslationTable form(driver.import_state().inputs, header.channels, policies, ui);
+    if (!form.load()) return 1;
+    const auto& inputs = driver.import_state().inputs;
+    if (auto_map) {
+      while (form.next_enabled()) form.next();
+    }
+    for (const auto& [input, channel] : maps) {
+      auto in = std::find_if(inputs.begin(), inputs.end(),
+                             [&](const import::InputChannel& c) { return c.name == input; });
+      const auto& list = form.definition_list();
+      auto def = std::find_if(list.begin() + 1, list.end(), [&](const std::string& n) {
+        return equals_ignore_case(trim(n), trim(channel));
+      });
+      if (in == inputs.end() || def == list.end()) {
+        std::fprintf(stderr, "veldar-cli: --map %s=%s: no such %s\n", input.c_str(),
+                     channel.c_str(), in == inputs.end() ? "input channel" : "channel definition");
+        return 2;
+      }
+      while (form.current_input() > in - inputs.begin()) form.previous();
+      while (form.current_input() < in - inputs.begin()) form.next();
+      form.choose(static_cast<int>(def - list.begin()));
+    }
+    const import::PolicyMenu order[5] = {import::PolicyMenu::TxDelay, import::PolicyMenu::TxLoop,
+                                         import::PolicyMenu::RxDelay,
+                                         import::PolicyMenu::AliasDelay,
+                                         import::PolicyMenu::AliasFilter};
+    for (int k = 0; k < 5; ++k) {
+      if (menus[k] >= 0) form.set_policy(order[k], menus[k]);
+    }
+    if (!form.done()) return 1;
+
+    settings.end_of_import = nullptr;
+    const int result = driver.store(
+        operands[1], db, header, form.channel_map(),
+        import::fixed_line_info(db, ui, given));
+    if (result == 0) {
+      // The end-of-import steps that outlast the program: the survey's dates and channels in
+      // the database and in the header file.
+      const import::ImportState& st = driver.import_state();
+      if (!st.survey_start.empty() &&
+          (header.start_date.empty() || st.survey_start < header.start_date)) {
+        header.start_date = DateTime{st.survey_start.date_part()};
+      }
+      if (!st.survey_finish.empty() &&
+          (header.finish_date.empty() || st.survey_finish > header.finish_date)) {
+        header.finish_date = DateTime{st.survey_finish.date_part()};
+      }
+      bool changes_pending = false;
+      survey::store_header(db, header, s.services.header_flags(), o.display_coordinate,
+                           changes_pending);
+      std::string header_path = s.state.header_path;
+      survey::HeaderWriteRequest request;
+      request.database_path = s.state.database_path;
+      request.line_headers = survey::load_line_headers(db);
+      if (!header_path.empty()) {
+        survey::write_header_file(header, s.services.header_flags(), header_path, request, ui);
+      }
+      status = 0;
+    }
+  } catch (const Unanswered& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    status = 1;
+  }
+  s.session.close_database(s.state, s.ui);
+  return status;
+}
+
+}  // namespace veldar::cli

@@ -1,0 +1,245 @@
+#include "import/import_driver.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "common/text.hpp"
+#include "database/engine_error.hpp"
+#include "database/recordset.hpp"
+#include "import/gdp_reader.hpp"
+#include "import/store_context.hpp"
+
+namespace veldar::import {
+
+void add_data_error(ImportState& state, const std::string& reason) {
+  state.reason = reason;
+  if (std::find(state.data_errors.begin(), state.data_errors.end(), reason) ==
+      state.data_errors.end()) {
+    state.data_errors.push_back(reason);
+  }
+}
+
+bool learn_input_channel(ImportState& state, const std::string& name) {
+  if (find_input_channel(state, name) >= 0) return false;
+  if (static_cast<int>(state.inputs.size()) >= kMaxInputChannels) return false;
+  const BlockState& b = state.block;
+  state.inputs.push_back({name, b.tx_side_x, b.tx_side_y, b.tx_turns, b.tx_delay, b.rx_delay,
+                          b.alias_delay, b.frequency});
+  return true;
+}
+
+int find_input_channel(const ImportState& state, const std::string& name) {
+  for (std::size_t i = 0; i < state.inputs.size(); ++i) {
+    if (state.inputs[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ImportDriver::ImportDriver(Interaction& ui, ChangePolicies& policies, ImportSettings settings)
+    : ui_(ui), policies_(policies), settings_(std::move(settings)) {}
+
+ImportDriver::~ImportDriver() = default;
+
+const survey::SurveyHeader* ImportDriver::survey() const {
+  return store_ ? store_->header : nullptr;
+}
+
+void ImportDriver::log(const std::string& text) {
+  log_text_ += text;
+  log_text_ += "\r\n";
+  ui_.log_line(text);
+  if (settings_.program_log) settings_.program_log(text);
+}
+
+void ImportDriver::counters_changed() {
+  if (settings_.on_counters) settings_.on_counters(state_.counters);
+  ui_.cancel_requested();  // lets the window system repaint between blocks
+}
+
+int ImportDriver::select_file(const std::string& path) {
+  store_enabled_ = false;
+  const std::optional<ReaderKind> kind = detect_file(path, ui_);
+  if (!kind) return -1;
+  log_text_.clear();
+  return scan(path, *kind);
+}
+
+int ImportDriver::scan(const std::string& path, ReaderKind kind) {
+  store_.reset();
+  const int result = run_pass(path, kind, PassMode::Scan);
+  log_text_ += "\r\n";
+  store_enabled_ = result >= 0;
+  return result;
+}
+
+int ImportDriver::store(const std::string& path, db::Database& db, survey::SurveyHeader& header,
+                        const std::vector<int>& channel_map, LineInfoForm line_info) {
+  store_enabled_ = false;
+  state_.counters = ImportCounters{};
+  state_.block.machine_eprom.clear();
+  state_.current_line.clear();
+  const std::optional<ReaderKind> kind = detect_file(path, ui_);
+  if (!kind) return -1;
+
+  store_ = std::make_unique<Store>();
+  store_->db = &db;
+  store_->header = &header;
+  store_->channel_map = channel_map;
+  store_->channel_map.resize(state_.inputs.size(), 0);
+  store_->line_info = std::move(line_info);
+  Store& s = *store_;
+  s.next_header = db.next_id("Header Block Table");
+  s.next_header_data = db.next_id("Header Data Table");
+  s.next_block = db.next_id("Readings Block Table");
+  s.next_reading = db.next_id("Readings Data Table");
+  s.next_station = db.next_id("Station Data Table");
+  s.next_line = db.next_id("Line List Table");
+  {
+    db::Recordset rs = db.open_recordset("SELECT ID, SurveyDateTime FROM [Header Block Table]",
+                                         db::RecordsetKind::Snapshot);
+    for (; !rs.eof(); rs.move_next()) {
+      s.headers_by_time.emplace(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+    }
+  }
+  {
+    db::Recordset rs = db.open_recordset(
+        "SELECT ID, ReadingDateTime FROM [Readings Block Table]", db::RecordsetKind::Snapshot);
+    for (; !rs.eof(); rs.move_next()) {
+      s.blocks_by_time.emplace(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+    }
+  }
+  int result = -1;
+  {
+    db::Transaction tx(db);
+    result = run_pass(path, *kind, PassMode::Store);
+    tx.commit();
+  }
+  return result;
+}
+
+void ImportDriver::begin_pass(PassMode mode) {
+  state_.mode = mode;
+  state_.header_error = false;
+  state_.block_error = false;
+  state_.data_errors.clear();
+  state_.reason.clear();
+  state_.ask = AskOnce{};
+  state_.rx_id_use_difference = false;
+  state_.survey_start = DateTime{};
+  state_.survey_finish = DateTime{};
+  state_.new_line = false;
+  state_.accepted = false;
+  if (mode == PassMode::Store) {
+    state_.survey_window_count = 0;
+    if (store_ && store_->header != nullptr) {
+      for (const survey::ChannelDefinition& d : store_->header->channels) {
+        if (!d.defined()) continue;
+        const int n = static_cast<int>(windows_of(d.name).size());
+        state_.survey_window_count = std::max(state_.survey_window_count, n);
+      }
+    }
+  } else {
+    state_.block = BlockState{};
+    state_.inputs.clear();
+    state_.window_memory.clear();
+    state_.largest_window_count = 0;
+    state_.survey_window_count = 0;
+  }
+  state_.block.survey_line.clear();
+  state_.block.notch_filter.clear();
+  state_.block.alias_filter.clear();
+  state_.gains.fill(std::nullopt);
+  state_.counters.blocks_read = 0;
+  state_.counters.header_count = 0;
+  state_.counters.data_count = 0;
+  state_.counters.blocks_skipped = 0;
+  state_.counters.readings_skipped = 0;
+  counters_changed();
+}
+
+int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mode) {
+  BusyScope busy(ui_);
+  reader_ = kind;
+  fatal_text_.clear();
+  lines_read_ = 0;
+  int result = -1;
+  begin_pass(mode);
+  if (kind != ReaderKind::Gdp) {
+    ui_.message(std::string("Import of ") + reader_name(kind) + " files is not available");
+    return -1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ui_.message("That file does not exist");
+    return -1;
+  }
+  const std::string opened = (mode == PassMode::Store ? "Storing data file : "
+                                                      : "Scanning data file : ") + trim(path);
+  if (settings_.program_log) settings_.program_log(opened);
+
+  ReaderOutcome outcome;
+  try {
+    if (mode == PassMode::Store) register_data_file(path);
+    outcome = read_gdp(in, *this);
+  } catch (const db::EngineError& e) {
+    outcome.fatal = true;
+    outcome.fatal_text = "An error occurred while storing the GDP data : " + e.description();
+  } catch (const std::exception& e) {
+    outcome.fatal = true;
+    outcome.fatal_text = e.what();
+  }
+  in.close();
+  end_pass(mode, outcome.lines_read, outcome.fatal, outcome.fatal_text, result);
+  return result;
+}
+
+void ImportDriver::end_pass(PassMode mode, long lines, bool fatal, const std::string& fatal_text,
+                            int& result) {
+  lines_read_ = lines;
+  fatal_text_ = fatal_text;
+  if (!fatal) {
+    if (mode == PassMode::Scan) {
+      result = 0;
+      if (!state_.data_errors.empty()) {
+        ui_.message("The following data errors were encountered whilst scanning the input file. "
+                    "If you proceed to store this file in the database any blocks containing "
+                    "these errors will be ignored");
+        for (const std::string& reason : state_.data_errors) {
+          const std::string text = "Fatal data error : " + reason;
+          if (settings_.program_log) settings_.program_log(text);
+          ui_.message(text);
+        }
+      }
+    } else {
+      if (state_.accepted) {
+        if (settings_.end_of_import) settings_.end_of_import();
+        result = 0;
+        ui_.message("Finished importing data");
+      } else {
+        result = -1;
+        ui_.message("Finished importing data, no data accepted");
+      }
+    }
+  }
+  log("Number of lines read : " + std::to_string(lines));
+  if (fatal && !fatal_text.empty()) ui_.message(fatal_text);
+}
+
+void store_log_to_file(const std::string& log_text, Interaction& ui) {
+  FileChoice choice;
+  choice.filter = "Log Files (*.log)|*.log|All files (*.*)|*.*";
+  choice.title = "Enter Name of EM Log File";
+  const std::optional<std::string> path = ui.choose_save_file(choice);
+  if (!path) return;
+  std::error_code ec;
+  if (std::filesystem::exists(*path, ec) &&
+      ui.ask_yes_no("That file exists, overwrite?") != Answer::Yes) {
+    return;
+  }
+  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  out << log_text;
+}
+
+}  // namespace veldar::import

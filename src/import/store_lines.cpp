@@ -1,0 +1,145 @@
+// The storing operations around the blocks: the imported file, line confirmation with line_info,
+// the Line List row of a new line, and the station rows.
+#include <cmath>
+
+#include "common/numbers.hpp"
+#include "common/text.hpp"
+#include "database/recordset.hpp"
+#include "import/store_context.hpp"
+#include "survey/channel_definition.hpp"
+
+namespace veldar::import {
+
+namespace {
+
+constexpr std::size_t kLineWidth = 32;
+constexpr std::size_t kMaxLineName = 16;
+
+// A text column's value: trimmed, cut to the column's width, one blank when empty.
+std::string column_text(std::string_view text, std::size_t width) {
+  return blank_to_space(survey::fit_text(text, width));
+}
+
+}  // namespace
+
+bool check_import_line(db::Database& db, const LineHeaderValues& values, Interaction& ui,
+                       bool& append) {
+  const std::string line = trim(values.line);
+  if (line.empty()) {
+    ui.message("You cannot use a blank line number");
+    return false;
+  }
+  if (line.size() > kMaxLineName) {
+    ui.message("You cannot use a line number with more than 16 characters");
+    return false;
+  }
+  const db::Value found =
+      db.scalar("SELECT ID FROM [Line List Table] WHERE Line = ?", {db::Value(line)});
+  if (!found.is_null()) {
+    if (ui.ask_yes_no("That line number already exists in the database, do you wish to append "
+                      "data to this line?") != Answer::Yes) {
+      return false;
+    }
+    append = true;
+  }
+  return true;
+}
+
+LineInfoForm fixed_line_info(db::Database& db, Interaction& ui, LineHeaderValues given) {
+  return [&db, &ui, given](const LineHeaderValues& shown,
+                           bool& append) -> std::optional<LineHeaderValues> {
+    LineHeaderValues v = shown;
+    if (!trim(given.line).empty()) v.line = given.line;
+    if (!trim(given.operator_name).empty()) v.operator_name = given.operator_name;
+    if (!trim(given.job_number).empty()) v.job_number = given.job_number;
+    v.line = trim(v.line);
+    v.operator_name = trim(v.operator_name);
+    v.job_number = trim(v.job_number);
+    if (!check_import_line(db, v, ui, append)) return std::nullopt;
+    return v;
+  };
+}
+
+void ImportDriver::register_data_file(const std::string& path) {
+  if (!store_) return;
+  db::Database& db = *store_->db;
+  try {
+    const std::string name = trim(path);
+    const db::Value id =
+        db.scalar("SELECT ID FROM [Survey Data Files] WHERE SurveyFile = ?", {db::Value(name)});
+    if (!id.is_null()) {
+      store_->file_id = id.as_int();
+      return;
+    }
+    const long long next = db.next_id("Survey Data Files");
+    db.execute("INSERT INTO [Survey Data Files] (ID, SurveyFile) VALUES (?, ?)",
+               {db::Value(next), db::Value(name)});
+    store_->file_id = next;
+  } catch (const db::EngineError& e) {
+    ui_.message("An error occurred while adding the file name to the database: " +
+                e.description());
+  }
+}
+
+bool ImportDriver::confirm_line(const std::string& line, std::string& error) {
+  state_.new_line = false;
+  const std::string file_line = trim(line);
+  const std::string previous = state_.current_line;
+  const bool first = trim(state_.current_line).empty();
+  if (!first && file_line == state_.last_confirmed) return true;
+
+  state_.current_line = file_line;
+  LineHeaderValues shown{file_line, state_.block.operator_id, state_.block.job_number};
+  bool append = false;
+  std::optional<LineHeaderValues> confirmed;
+  if (store_ && store_->line_info) confirmed = store_->line_info(shown, append);
+  if (!confirmed) {
+    error = "Storage of this line cancelled by user";
+    state_.current_line = previous;
+    return false;
+  }
+  // The file's line is what later blocks are compared with; the rows take the confirmed one.
+  state_.last_confirmed = file_line;
+  state_.current_line = trim(confirmed->line);
+  state_.line_header = *confirmed;
+  state_.append_line = append;
+  state_.new_line = true;
+  return true;
+}
+
+void ImportDriver::add_line_list_row() {
+  if (!store_) return;
+  db::Database& db = *store_->db;
+  const long long id = store_->next_line++;
+  db.execute(
+      "INSERT INTO [Line List Table] (ID, Line, MachineEPROM, Operator, JobNumber) "
+      "VALUES (?, ?, ?, ?, ?)",
+      {db::Value(id), db::Value(column_text(state_.current_line, kLineWidth)),
+       db::Value(column_text(state_.block.machine_eprom, 16)),
+       db::Value(column_text(state_.line_header.operator_name, 32)),
+       db::Value(column_text(state_.line_header.job_number, 32))});
+}
+
+void ImportDriver::store_station(float station, double tx_id, float rx_id) {
+  if (!store_) return;
+  db::Database& db = *store_->db;
+  float number = static_cast<float>(round_half_even(station));
+  if (settings_.display_coordinate == "TxID") number = static_cast<float>(tx_id);
+  if (settings_.display_coordinate == "RxID") number = rx_id;
+  const std::string line = trim(state_.current_line);
+  const auto key = std::make_pair(to_upper(line), number);
+  if (store_->stations.count(key) != 0) return;
+  const db::Value found =
+      db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
+                {db::Value(line), db::Value(number)});
+  if (found.is_null()) {
+    db.execute(
+        "INSERT INTO [Station Data Table] (ID, SurveyLine, Station, NumberRepeats) "
+        "VALUES (?, ?, ?, ?)",
+        {db::Value(store_->next_station++), db::Value(pad_right(line, kLineWidth)),
+         db::Value(number), db::Value(1)});
+  }
+  store_->stations.insert(key);
+}
+
+}  // namespace veldar::import

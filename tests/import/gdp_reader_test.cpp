@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "import/gdp_reader.hpp"
+#include "import_fixture.hpp"
+
+namespace veldar::import {
+namespace {
+
+using veldar::testing::fixture_lines;
+using veldar::testing::join_lines;
+using veldar::testing::ScanHost;
+using veldar::testing::ScriptedInteraction;
+
+TEST(GdpReader, ScansTheMinimalFile) {
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  const ReaderOutcome out = host.scan(join_lines(fixture_lines("minimal.raw")));
+  EXPECT_FALSE(out.fatal) << out.fatal_text;
+  EXPECT_EQ(out.lines_read, 19);
+  const ImportState& st = host.state_;
+  EXPECT_EQ(st.counters.blocks_read, 2);
+  EXPECT_EQ(st.counters.header_count, 1);
+  EXPECT_EQ(st.counters.data_count, 1);
+  ASSERT_EQ(st.inputs.size(), 1u);
+  EXPECT_EQ(st.inputs[0], (InputChannel{"Hz_1_0_16000", 400, 400, 1, 0.0f, 0.003f, 0.0035f, 16}));
+  EXPECT_EQ(st.block.operator_id, "MOKA");
+  EXPECT_EQ(st.block.tx_id, "L1");
+  EXPECT_EQ(st.block.survey_line, "10000N");
+  EXPECT_EQ(st.block.machine_eprom, "GDP32 TEM 4.");
+  EXPECT_EQ(st.block.configuration, "Fixed Loop");
+  EXPECT_EQ(to_iso(st.block.reading_time), "2004-07-15 09:02:19");
+  ASSERT_EQ(st.receivers.size(), 1u);
+  EXPECT_EQ(st.receivers[0].filter_type, "TEM-LP");
+  EXPECT_EQ(st.receivers[0].filter, "TEM/3 coil low pass");
+  EXPECT_EQ(st.receivers[0].serial, 3181);
+  EXPECT_FLOAT_EQ(st.receivers[0].passed, 0.98f);
+  ASSERT_EQ(st.data.channels.size(), 1u);
+  const BlockChannel& c = st.data.channels[0];
+  EXPECT_EQ(c.gain, "10");
+  EXPECT_EQ(c.attenuator, "IN");
+  EXPECT_FLOAT_EQ(c.self_potential, 0.0076f);
+  EXPECT_FLOAT_EQ(c.contact_resistance, 2.56f);
+  EXPECT_EQ(c.values, (std::vector<float>{0.0014583f, 0.0009388f, 0.00069969f}));
+  ASSERT_EQ(st.data.windows.size(), 3u);
+  EXPECT_FLOAT_EQ(st.data.windows[0].centre, 0.0152f + 0.003f);  // plus the antenna delay
+  EXPECT_FLOAT_EQ(st.data.windows[0].width, 0.01f);
+  EXPECT_TRUE(host.logged("Block : 1Survey Configuration is Fixed Loop"));
+  EXPECT_TRUE(host.logged("Block : 1 Tx Delay is 0"));
+  EXPECT_TRUE(host.logged("Block : 2 Sampling Delay is 0.03"));
+  EXPECT_TRUE(host.logged("Block : 2 Channel field found: Hz_1_0_16000"));
+  EXPECT_TRUE(host.logged("Block : 2 Gain for input 1 is 10"));
+}
+
+// Each fatal error gives its message with the number of the line holding the bad field.
+TEST(GdpReader, FatalErrorsNameTheFieldTheTextAndTheLine) {
+  struct Case {
+    std::size_t line;  // 0-based line of minimal.raw to replace
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {1, "TEM V4.1  04-13-45 09:00:36 12.6V FXL", "Survey Date is invalid 04-13-45 on line : 2"},
+      {1, "TEM V4.1  04-07-15 29:00:36 12.6V FXL", "Survey Time is invalid 29:00:36 on line : 2"},
+      {1, "TEM V4.1  04-07-15 09:00:36 1x.6V FXL", "Survey Voltage is invalid 1x.6 on line : 2"},
+      {2, "OPER MOKA Tx ID L1    A:    1O0.0", "A Spacing is invalid :   1O0.0on line : 3"},
+      {2, "OPER MOKA Tx ID L1    A:     -5.0", "A Spacing is not positive :    -5.0on line : 3"},
+      {4, "50  M:    1OO.0 X: 400.0 Y: 400.0 N:  1", "Receiver moment is invalid   1OO.0on line : 5"},
+      {4, "50  M:    100.0 X: 4OO.0 Y: 400.0 N:  1", "Tx side x is invalid 4OO.0on line : 5"},
+      {4, "50  M:    100.0 X: 400.0 Y: 4OO.0 N:  1", "Tx side y is invalid 4OO.0on line : 5"},
+      {4, "50  M:    100.0 X: 400.0 Y: 400.0 N:  I", "Tx turns is invalid   Ion line : 5"},
+      {5, "TxDly:      O us AntDly:       3 AAF: IN", "Transmitter Delay is invalid     Oon line : 6"},
+      {5, "TxDly:      0 us AntDly:       x AAF: IN", "Antenna delay is invalid     xon line : 6"},
+      {6, " A TEM-LP filter S/N 3181 Pass 0.98", "Channel Number is invalid Aon line : 7"},
+      {6, " 25 TEM-LP filter S/N 3181 Pass 0.98",
+       "Invalid channel number 25 encountered : TEM-LP filter S/N 3181 Pass 0.98on line : 7"},
+      {6, " 1 TEM-LP filter S/N 31x1 Pass 0.98", "S/N is invalid 31x1on line : 7"},
+      {6, " 1 TEM-LP filter S/N 3181 Pass high", "Passed is invalid highon line : 7"},
+      {11, "Tx    1OOOO Rx     9550 N:OUT", "Transmitter location is invalid    1OOOOon line : 12"},
+      {11, "Tx    10000 Rx     95S0 N:OUT", "Receiver location is invalid     95S0on line : 12"},
+      {12, "1x    N:   512  Cyc  I(A): 10.32    30U  3.5U", "Base Frequency is invalid 1x   on line : 13"},
+      {12, "16    N:   5l2  Cyc  I(A): 10.32    30U  3.5U", "Number of Cycles is invalid    5l2on line : 13"},
+      {12, "16    N:   512  Cyc  I(A): 1O.32    30U  3.5U", "Transmitter Current is invalid 1O.32on line : 13"},
+      {12, "16    N:   512  Cyc  I(A): 10.32    3OU  3.5U", "Sampling delay is invalid    3OUon line : 13"},
+      {12, "16    N:   512  Cyc  I(A): 10.32    30U  3.SU", "Anti-alias delay is invalid  3.SUon line : 13"},
+      {13, "  x Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", "Channel Number is invalid xon line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M",
+       "Reading data line does not contain enough data 9550 1621.95U 0.015M 99.7 10I 0.5 7.6Mon line : 14"},
+      {13, "  1 Hz 95S0 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", "Station is invalid 95S0on line : 14"},
+      {13, "  1 Hz 9550 16x1.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", "V/P value is invalid 16x1.95Uon line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.0.5M 99.7 10I 0.5 7.6M 2.56K", "Sample Window Time is invalid 0.0.5Mon line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 9x.7 10I 0.5 7.6M 2.56K", "Apparent Resistivity value is invalid 9x.7on line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 99.7 1xI 0.5 7.6M 2.56K", "Gain value is invalid 1xon line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I O.5 7.6M 2.56K", "Standard Error value is invalid O.5on line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6Q 2.56K", "Self Potential value is invalid 7.6Qon line : 14"},
+      {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.S6K", "Contact Resistance value is invalid 2.S6Kon line : 14"},
+      {16, "  45.60U  0.00O9388", "Decay value 0.00O9388 is invalid on line : 17"},
+  };
+  const std::vector<std::string> base = fixture_lines("minimal.raw");
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = base;
+    lines[c.line] = c.text;
+    ScriptedInteraction ui;
+    ScanHost host(ui);
+    const ReaderOutcome out = host.scan(join_lines(lines));
+    EXPECT_TRUE(out.fatal) << c.text;
+    EXPECT_EQ(out.fatal_text, c.message);
+  }
+}
+
+TEST(GdpReader, EndOfFileInsideADataBlockIsFatal) {
+  std::vector<std::string> lines = fixture_lines("minimal.raw");
+  lines.resize(12);  // up to the data block's third line
+  lines.push_back("");
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  const ReaderOutcome out = host.scan(join_lines(lines));
+  EXPECT_TRUE(out.fatal);
+  EXPECT_EQ(out.fatal_text, "Unexpected EOF on line : 13");
+}
+
+TEST(GdpReader, OtherBlockTypesAreLoggedAndPassedOver) {
+  struct Case {
+    std::string type, third, log;
+    long headers;
+  } cases[] = {
+      {"SYNC", "OPER X", "Block : 7 - Synchronisation Header Block", 1},
+      {"SYNC", "Tx 100", "Block : 7 - Synchronisation Block", 0},
+      {"SYNC", "other", "", 0},
+      {"CR  ", "OPER", "Block : 7 - Complex Resistivity Header Block", 1},
+      {"RIP ", "Tx ISys", "Block : 7 - System Check Block", 0},
+      {"TDIP", "Tx ICal", "Block : 7 - Calibration Block", 0},
+      {"CSAM", "data", "Block : 7 - CSAMT Block", 0},
+      {"MT  ", "data", "Block : 7 - Non-TEM Block", 0},
+      {"TEM V4.1  04-07-15 09:00:36 12.6V FXL", "Tx ICal 1", "Block : 7 - Calibration Block", 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedInteraction ui;
+    ScanHost host(ui);
+    const ReaderOutcome out =
+        host.scan(join_lines({"0007", c.type, c.third, "more", "", "0008", "MT", "x", ""}));
+    EXPECT_FALSE(out.fatal) << c.type;
+    EXPECT_EQ(host.state_.counters.blocks_read, 2) << c.type;
+    EXPECT_EQ(host.state_.counters.header_count, c.headers) << c.type;
+    if (c.log.empty()) {
+      EXPECT_EQ(host.log_, (std::vector<std::string>{"Block : 8 - Non-TEM Block"})) << c.type;
+    } else {
+      EXPECT_TRUE(host.logged(c.log)) << c.type;
+    }
+  }
+}
+
+TEST(GdpReader, ABlockLineInsideTheWindowLinesStartsTheNextBlock) {
+  std::vector<std::string> lines = fixture_lines("minimal.raw");
+  lines.pop_back();  // no blank line after the windows
+  std::vector<std::string> second(lines.begin() + 9, lines.end());
+  second[0] = "0003";
+  second[1] = "TEM V4.1  98-07-15 09:04:00 10.5V FXL";
+  lines.insert(lines.end(), second.begin(), second.end());
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  const ReaderOutcome out = host.scan(join_lines(lines));
+  EXPECT_FALSE(out.fatal) << out.fatal_text;
+  EXPECT_EQ(host.state_.counters.data_count, 2);
+  EXPECT_EQ(host.state_.block.reading_time.year(), 1998);  // two-digit years from 50 are 19xx
+  EXPECT_TRUE(host.logged("Block : 3 - Warning low GDP voltage (< 11.0 V)10.5 on line : 20"))
+      << ::testing::PrintToString(host.log_);
+}
+
+TEST(GdpReader, FlagsAndDataErrors) {
+  const std::vector<std::string> base = fixture_lines("minimal.raw");
+  struct Case {
+    std::size_t line;
+    std::string text;
+    std::vector<std::string> errors;
+    long blocks_skipped;
+  } cases[] = {
+      {10, "TEM V4.1X 04-07-15 09:02:19 12.6V FXL", {"Block flagged by operator"}, 1},
+      {13, " X1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", {}, 0},
+      {11, "Tx    10000 Rx     9550 N:60", {"Notch filter is not OUT "}, 0},
+      {13, "", {"Reading was aborted by the operator"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = base;
+    lines[c.line] = c.text;
+    ScriptedInteraction ui;
+    ScanHost host(ui);
+    const ReaderOutcome out = host.scan(join_lines(lines));
+    EXPECT_FALSE(out.fatal) << out.fatal_text;
+    EXPECT_EQ(host.state_.data_errors, c.errors) << c.text;
+    EXPECT_EQ(host.state_.counters.data_count, 0) << c.text;
+    EXPECT_EQ(host.state_.counters.readings_skipped, 1) << c.text;
+    EXPECT_EQ(host.state_.counters.blocks_skipped, c.blocks_skipped) << c.text;
+    EXPECT_TRUE(host.state_.inputs.empty()) << c.text;  // blocks with errors teach no channel
+  }
+}
+
+TEST(GdpReader, DataBlocksBeforeTheFirstHeaderAreNotRead) {
+  const std::vector<std::string> base = fixture_lines("minimal.raw");
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  const ReaderOutcome out = host.scan(join_lines({base.begin() + 9, base.end()}));
+  EXPECT_FALSE(out.fatal);
+  EXPECT_EQ(host.state_.counters.blocks_read, 1);
+  EXPECT_EQ(host.state_.counters.data_count, 0);
+  EXPECT_TRUE(host.state_.inputs.empty());
+}
+
+TEST(GdpReader, ReceiverIdCharactersNameTheChannel) {
+  std::vector<std::string> lines = fixture_lines("minimal.raw");
+  lines[11] = "Tx    10000 Rx    10230 N:OUT";
+  lines[13] = "  1 Hz 10235 1621.95U 0.015M 99.7 123I 0.5 7.6M 2.56K";
+  ScriptedInteraction ui;
+  ScanHost host(ui, 1);
+  host.scan(join_lines(lines));
+  ASSERT_EQ(host.state_.data.channels.size(), 1u);
+  const BlockChannel& c = host.state_.data.channels[0];
+  EXPECT_EQ(c.input_name, "Hz_1_0_160005");
+  EXPECT_EQ(c.station, 10230.0f);
+  EXPECT_EQ(c.rx_id, 10230.0f);
+  EXPECT_EQ(c.gain, "123");
+  EXPECT_EQ(c.attenuator, "IN");
+
+  // Without the preference a station of another ten asks once whether to use the difference.
+  lines[13] = "  1 Hz 10247 1621.95U 0.015M 99.7 123O 0.5 7.6M 2.56K";
+  ScriptedInteraction asked;
+  asked.answer(Answer::Yes);
+  ScanHost host0(asked, 0);
+  host0.scan(join_lines(lines));
+  ASSERT_EQ(host0.state_.data.channels.size(), 1u);
+  EXPECT_EQ(host0.state_.data.channels[0].input_name, "Hz_1_0_160007");
+  EXPECT_EQ(host0.state_.data.channels[0].rx_id, 10230.0f);
+  EXPECT_EQ(host0.state_.data.channels[0].attenuator, "OUT");
+  EXPECT_EQ(asked.texts("yes_no").size(), 1u);
+}
+
+TEST(GdpReader, UnitMultiplierAndWidths) {
+  struct Case {
+    std::string text;
+    double value;
+  } cases[] = {{"100U", 1e-4}, {"5M", 5e-3}, {"0.0001", 1e-4}, {"2k", 2000}, {"3", 3}};
+  for (const Case& c : cases) {
+    std::string t = c.text;
+    const double m = unit_multiplier(t);
+    EXPECT_NEAR(std::stod(t) * m, c.value, 1e-12) << c.text;
+  }
+  const std::vector<float> w = gdp_window_widths(16.0f, 31);
+  EXPECT_FLOAT_EQ(w[0], 0.01f);
+  EXPECT_FLOAT_EQ(w[6], 0.0608f);
+  EXPECT_FLOAT_EQ(w[30], 0.0304f * 369);
+  EXPECT_FLOAT_EQ(gdp_window_widths(0.0625f, 8)[7], 1.946f * 2);
+  EXPECT_FLOAT_EQ(gdp_window_widths(25.0f, 8)[7], 0.0f);
+}
+
+TEST(GdpReader, OversizedBlocksAreDataErrorsNotOverruns) {
+  std::vector<std::string> lines = fixture_lines("minimal.raw");
+  lines.pop_back();
+  std::vector<std::string> windows;
+  for (int w = 0; w < 70; ++w) lines.push_back("  " + std::to_string(100 + w) + "U  0.001");
+  lines.push_back("");
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  const ReaderOutcome out = host.scan(join_lines(lines));
+  EXPECT_FALSE(out.fatal);
+  EXPECT_EQ(host.state_.data.windows.size(), 64u);
+  EXPECT_EQ(host.state_.data_errors,
+            (std::vector<std::string>{"Data block has more than 64 time windows"}));
+
+  std::vector<std::string> wide = fixture_lines("minimal.raw");
+  wide.resize(14);
+  for (int c = 2; c <= 33; ++c) wide.push_back(wide[13]);
+  wide.push_back("  Wn");
+  std::string window = "  15.20U";
+  for (int c = 0; c < 33; ++c) window += " 0.001";
+  wide.push_back(window);
+  ScriptedInteraction ui2;
+  ScanHost host2(ui2);
+  const ReaderOutcome out2 = host2.scan(join_lines(wide));
+  EXPECT_FALSE(out2.fatal) << out2.fatal_text;
+  EXPECT_EQ(host2.state_.data.channels.size(), 32u);
+  EXPECT_EQ(host2.state_.data_errors,
+            (std::vector<std::string>{"Data block has more than 32 channels"}));
+}
+
+}  // namespace
+}  // namespace veldar::import

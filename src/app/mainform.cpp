@@ -147,7 +147,9 @@ void MainForm::build_menus() {
     if (mainmenu_->current_store_panel() == 2 && s.database_open && !s.thresholds_applied &&
         !s.new_database) {
       shell_.ui().message(kThresholdsMessage.toStdString());
+      return;
     }
+    emit headerChosen();
   });
   line_header_ = add(edit, "&Line Header");
   add(edit, "&Station Location");

@@ -93,6 +93,8 @@ class MainForm : public QMainWindow, public ShellView {
   void panelShown(int n);
   // The display coordinate was changed in the preferences.
   void displayCoordinateChanged();
+  // "&Header" was chosen and may open the survey design form.
+  void headerChosen();
   // A "&Time Channel for ..." entry was chosen.
   void timeChannelChosen(const QString& name);
 

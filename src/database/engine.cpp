@@ -376,6 +376,10 @@ std::shared_ptr<Connection> connect(const std::string& path, int flags) {
     throw EngineError(kCannotOpen, "Could not open '" + path + "': " + msg + ".");
   }
   sqlite3_extended_result_codes(conn->db, 1);
+  // A double-quoted name is an identifier and nothing else: a missing column must be an error,
+  // not silently read as a text literal.
+  sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   const int reg = register_dialect_functions(conn->db);
   if (reg != SQLITE_OK) throw engine_error(conn->db, reg);
   sqlite3_busy_timeout(conn->db, 2000);

@@ -14,6 +14,7 @@ class RecordingInteraction : public Interaction {
  public:
   std::deque<Answer> answers;
   std::deque<std::optional<std::string>> files;
+  std::deque<std::optional<std::string>> inputs;  // answers of input boxes
   std::vector<std::string> messages;
   std::vector<std::string> questions;
   std::vector<std::string> file_titles;
@@ -31,8 +32,14 @@ class RecordingInteraction : public Interaction {
   }
   std::optional<std::string> input_box(const std::string& prompt, const std::string&,
                                        const std::string&) override {
-    unexpected.push_back(prompt);
-    return std::nullopt;
+    questions.push_back(prompt);
+    if (inputs.empty()) {
+      unexpected.push_back(prompt);
+      return std::nullopt;
+    }
+    auto answer = inputs.front();
+    inputs.pop_front();
+    return answer;
   }
   std::optional<std::string> choose_open_file(const FileChoice& choice) override {
     return file(choice);

@@ -6,27 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/run_cli.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
+using CliRun = veldar::testing::CliResult;
+using veldar::testing::quoted;
 
-CliRun run(const std::string& args) {
-  std::string cmd = std::string(VELDAR_CLI) + " " + args + " 2>&1";
-  CliRun r{0, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+CliRun run(const std::string& args) { return veldar::testing::run_cli(args); }
 
 TEST(Cli, CreateThenQuery) {
   veldar::testing::TempDir dir;

@@ -187,6 +187,11 @@ TEST_F(OpenDatabase, TransactionRollsBackUnlessCommitted) {
   EXPECT_EQ(db.scalar("SELECT COUNT(ID) AS Num FROM [Line List Table]").as_int(), 2);
 }
 
+TEST_F(OpenDatabase, AMissingBracketedColumnIsAnErrorNotAText) {
+  EXPECT_THROW(db.scalar("SELECT [No Such Column] FROM [Line List Table]"), EngineError);
+  EXPECT_THROW(db.execute("UPDATE [Line List Table] SET Line = [Nothing]"), EngineError);
+}
+
 TEST_F(OpenDatabase, ErrorsCarryNumberAndDescription) {
   try {
     db.execute("SELECT * FROM [No Such Table]");

@@ -5,6 +5,13 @@
 
 namespace veldar::app {
 
+bool CoreServices::design_new_survey(std::string& header_path) {
+  survey::reset_header(header_);
+  header_flags_ = {};
+  if (!design_survey) return false;
+  return design_survey(header_path) && header_flags_.ready;
+}
+
 void CoreServices::store_new_survey(db::Database& db) {
   // A new database receives the header's threshold set.
   bool changes_pending = false;

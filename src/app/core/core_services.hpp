@@ -26,6 +26,8 @@ class CoreServices : public SurveyServices {
   void set_display_coordinate(std::string column) { display_coordinate_ = std::move(column); }
   const std::string& display_coordinate() const { return display_coordinate_; }
 
+  // "&New Database ...": a fresh header, then the survey design form through `design_survey`.
+  bool design_new_survey(std::string& header_path) override;
   void store_new_survey(db::Database& db) override;
   void load_survey(db::Database& db) override;
   void fill_empty_definitions(db::Database& db) override;
@@ -36,6 +38,9 @@ class CoreServices : public SurveyServices {
     if (on_data_changed) on_data_changed();
   }
 
+  // Runs the survey design form for a new survey; true when a header was accepted, with the
+  // header file's path. Unset (veldar-cli): no survey can be designed interactively.
+  std::function<bool(std::string& header_path)> design_survey;
   // Called after a database's survey was loaded, for the windows that show it.
   std::function<void()> after_load;
   // Called when readings changed (statistics, overview and channel lists are stale).

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/core/import_completion.hpp"
 #include "cli/commands.hpp"
 #include "cli/import_interaction.hpp"
 #include "cli/session_support.hpp"
 #include "common/text.hpp"
 #include "import/channel_identification.hpp"
 #include "import/import_driver.hpp"
-#include "survey/header_file.hpp"
-#include "survey/header_store.hpp"
 
 namespace veldar::cli {
 
@@ -165,27 +164,7 @@ int run_import(const std::vector<std::string>& args) {
         operands[1], db, header, form.channel_map(),
         import::fixed_line_info(db, ui, given));
     if (result == 0) {
-      // The end-of-import steps that outlast the program: the survey's dates and channels in
-      // the database and in the header file.
-      const import::ImportState& st = driver.import_state();
-      if (!st.survey_start.empty() &&
-          (header.start_date.empty() || st.survey_start < header.start_date)) {
-        header.start_date = DateTime{st.survey_start.date_part()};
-      }
-      if (!st.survey_finish.empty() &&
-          (header.finish_date.empty() || st.survey_finish > header.finish_date)) {
-        header.finish_date = DateTime{st.survey_finish.date_part()};
-      }
-      bool changes_pending = false;
-      survey::store_header(db, header, s.services.header_flags(), o.display_coordinate,
-                           changes_pending);
-      std::string header_path = s.state.header_path;
-      survey::HeaderWriteRequest request;
-      request.database_path = s.state.database_path;
-      request.line_headers = survey::load_line_headers(db);
-      if (!header_path.empty()) {
-        survey::write_header_file(header, s.services.header_flags(), header_path, request, ui);
-      }
+      app::store_imported_survey(db, s.services, s.state, driver.import_state(), ui);
       status = 0;
     }
   } catch (const Unanswered& e) {

@@ -113,7 +113,7 @@ void prepare_database(const std::string& path, veldar::survey::SurveyHeader& hea
     windows.push_back({static_cast<float>(centres[static_cast<std::size_t>(w)] * 1000.0 + rx_delay),
                        widths[static_cast<std::size_t>(w)]});
   }
-  for (const gdp::ChannelSpec& ch : gdp::kChannelSpecs) {
+  for (const gdp::ChannelSetup& ch : gdp::kChannelSetups) {
     bool write = true;
     if (!survey::store_windows(db, ch.name, write, windows, changes_pending, ui)) {
       fail(std::string("the windows of ") + ch.name + " were not stored");
@@ -133,9 +133,9 @@ long vm_hwm_kb() {
 // One import in this process: prints "readings SECONDS STORE_HWM_KB LOG_LINES".
 int run_child(int blocks, const std::string& db_path, bool temp_store_memory) {
   using namespace veldar;
-  gdp::FileSpec spec;
-  spec.data_blocks = blocks;
-  const std::string file = gdp::ensure_gdp_file(spec);
+  gdp::FileParameters params;
+  params.data_blocks = blocks;
+  const std::string file = gdp::ensure_gdp_file(params);
   survey::SurveyHeader header;
   prepare_database(db_path, header);
   db::Database db = db::Database::open(db_path);
@@ -272,11 +272,11 @@ int main(int argc, char** argv) {
 
   // The files, generated once.
   for (const int blocks : {25000, 100000}) {
-    gdp::FileSpec spec;
-    spec.data_blocks = blocks;
-    const bool had = std::filesystem::exists(gdp::file_path(spec));
+    gdp::FileParameters params;
+    params.data_blocks = blocks;
+    const bool had = std::filesystem::exists(gdp::file_path(params));
     const auto t0 = std::chrono::steady_clock::now();
-    const std::string path = gdp::ensure_gdp_file(spec);
+    const std::string path = gdp::ensure_gdp_file(params);
     if (!had) {
       std::printf("generated %s in %.1f s (%.0f MB)\n", path.c_str(),
                   bench_fixture::seconds_since(t0),

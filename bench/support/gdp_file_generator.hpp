@@ -27,7 +27,7 @@ inline constexpr int kChannels = 4;
 inline constexpr int kWindows = 31;
 inline constexpr int kFrequency = 16;  // Hz
 
-struct ChannelSpec {
+struct ChannelSetup {
   const char* name;       // channel definition of the survey header
   const char* component;  // as the channel lines write it, and as the header measures it
   const char* measured;
@@ -35,14 +35,14 @@ struct ChannelSpec {
   int gain;
 };
 
-inline constexpr std::array<ChannelSpec, kChannels> kChannelSpecs = {{
+inline constexpr std::array<ChannelSetup, kChannels> kChannelSetups = {{
     {"Z_16Hz", "Hz", "Z", 1.0, 10},
     {"X_16Hz", "Hx", "X", 0.35, 100},
     {"Y_16Hz", "Hy", "Y", 0.12, 100},
     {"Z2_16Hz", "Hz", "Z", 0.98, 10},
 }};
 
-struct FileSpec {
+struct FileParameters {
   int data_blocks = 25000;
   int stations_per_line = 41;  // 25 m apart
   int repeats = 3;             // readings per station
@@ -66,13 +66,13 @@ inline std::vector<double> window_centres() {
   return t;
 }
 
-inline std::string file_path(const FileSpec& spec) {
+inline std::string file_path(const FileParameters& params) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "veldar-bench";
   fs::create_directories(dir);
-  return (dir / ("gdp-v1-" + std::to_string(spec.data_blocks) + "b-" +
-                 std::to_string(spec.stations_per_line) + "s-" + std::to_string(spec.repeats) +
-                 "r-" + std::to_string(spec.seed) + ".raw"))
+  return (dir / ("gdp-v1-" + std::to_string(params.data_blocks) + "b-" +
+                 std::to_string(params.stations_per_line) + "s-" + std::to_string(params.repeats) +
+                 "r-" + std::to_string(params.seed) + ".raw"))
       .string();
 }
 
@@ -145,11 +145,11 @@ inline double half_space_decay(double t, double station, int line_index) {
 // Writes the file unless a file of the same parameters is already there (the name carries them;
 // a file is written under a temporary name and renamed, so a partial one is never reused).
 // Returns its path.
-inline std::string ensure_gdp_file(const FileSpec& spec) {
+inline std::string ensure_gdp_file(const FileParameters& params) {
   namespace fs = std::filesystem;
   using detail::fmt;
   using detail::put;
-  const std::string path = file_path(spec);
+  const std::string path = file_path(params);
   if (fs::exists(path)) return path;
   const std::string partial = path + ".partial";
   std::FILE* out = std::fopen(partial.c_str(), "wb");
@@ -157,7 +157,7 @@ inline std::string ensure_gdp_file(const FileSpec& spec) {
     std::perror(partial.c_str());
     std::exit(1);
   }
-  std::mt19937_64 rnd(spec.seed);
+  std::mt19937_64 rnd(params.seed);
   std::normal_distribution<double> noise(0.0, 1.0);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   detail::FieldClock clock(rnd);
@@ -176,9 +176,9 @@ inline std::string ensure_gdp_file(const FileSpec& spec) {
   };
   auto line_of = [](std::string s) { return s + "\r\n"; };
 
-  const int per_line = spec.stations_per_line * spec.repeats;
+  const int per_line = params.stations_per_line * params.repeats;
   int written = 0;
-  for (int l = 0; written < spec.data_blocks; ++l) {
+  for (int l = 0; written < params.data_blocks; ++l) {
     const int line_number = 10000 + 100 * l;
     // The header block of the line.
     begin_block(' ');
@@ -204,8 +204,8 @@ inline std::string ensure_gdp_file(const FileSpec& spec) {
     std::fwrite(text.data(), 1, text.size(), out);
     text.clear();
 
-    for (int k = 0; k < per_line && written < spec.data_blocks; ++k, ++written) {
-      const int station = 9000 + 25 * (k / spec.repeats);
+    for (int k = 0; k < per_line && written < params.data_blocks; ++k, ++written) {
+      const int station = 9000 + 25 * (k / params.repeats);
       const double current = 10.2 + 0.15 * (2.0 * unit(rnd) - 1.0);
       begin_block(' ');
       {
@@ -230,7 +230,7 @@ inline std::string ensure_gdp_file(const FileSpec& spec) {
       }
       const double first = half_space_decay(centres[0], station, l);
       for (int c = 0; c < kChannels; ++c) {
-        const ChannelSpec& ch = kChannelSpecs[static_cast<std::size_t>(c)];
+        const ChannelSetup& ch = kChannelSetups[static_cast<std::size_t>(c)];
         char buf[160];
         std::snprintf(buf, sizeof buf, "  %d %s %d %.2fU %.3fM %.1f %dI 0.5 %.1fM %.2fK\r\n", c + 1,
                       ch.component, station, first * ch.scale * 1e6, centres[0] * 1e3,
@@ -248,7 +248,7 @@ inline std::string ensure_gdp_file(const FileSpec& spec) {
         text += centre_texts[static_cast<std::size_t>(w)];
         for (int c = 0; c < kChannels; ++c) {
           const double shape = c == 1 ? side : c == 2 ? 0.3 + 0.7 * (1.0 - side * side) : 1.0;
-          const double value = v * kChannelSpecs[static_cast<std::size_t>(c)].scale * shape *
+          const double value = v * kChannelSetups[static_cast<std::size_t>(c)].scale * shape *
                                    (1.0 + 0.02 * noise(rnd)) +
                                2e-9 * noise(rnd);
           text += fmt("  %.5g", value);
@@ -314,7 +314,7 @@ inline std::string ensure_header_file() {
        " Survey Rx Array            : Fixed Loop\n"
        " Survey Base Frequency      : 16\n \n";
   for (int c = 0; c < kChannels; ++c) {
-    const ChannelSpec& ch = kChannelSpecs[static_cast<std::size_t>(c)];
+    const ChannelSetup& ch = kChannelSetups[static_cast<std::size_t>(c)];
     t += " Channel Number             : " + std::to_string(c + 1) + "\n";
     t += " Antenna Name               : " + std::string(ch.name) + "\n";
     t += " Antenna                    : Zonge TEM/3\n";

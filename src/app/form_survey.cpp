@@ -436,6 +436,12 @@ void FormSurvey::build_scan_frame() {
   scan_log_->setReadOnly(true);
   layout->addWidget(scan_log_, 1);
   auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Number of input channels"));
+  scan_count_ = new QLineEdit;
+  scan_count_->setObjectName("Text_numchan");
+  scan_count_->setReadOnly(true);
+  scan_count_->setMaximumWidth(60);
+  row->addWidget(scan_count_);
   scan_channels_ = new QComboBox;
   scan_channels_->setObjectName("Combo_scanchan");
   row->addWidget(new QLabel("Input channel"));
@@ -799,8 +805,9 @@ void FormSurvey::select_em_file() {
   scan_channels_->clear();
   for (const ScannedChannel& c : scanned_->channels) scan_channels_->addItem(q(c.name));
   scan_channels_->setCurrentIndex(-1);
-  scan_log_->appendPlainText(q(file_name_part(*path) + ": " +
-                               std::to_string(scanned_->channels.size()) + " input channels"));
+  scan_count_->setText(QString::number(scanned_->channels.size()));
+  scan_log_->setPlainText(q(scanned_->log));
+  scan_log_->moveCursor(QTextCursor::End);
 }
 
 void FormSurvey::scan_done() {

@@ -54,6 +54,7 @@ struct ScanFindings {
   std::string job_number;
   DateTime start_date;  // serial 0: not found
   DateTime finish_date;
+  std::string log;  // the scan's import log
 };
 
 // Everything the form works on; owned by the program (CoreServices and ProgramState).
@@ -221,6 +222,7 @@ class FormSurvey : public QDialog {
   QFrame* scan_frame_ = nullptr;
   QPushButton* select_em_file_ = nullptr;
   QComboBox* scan_channels_ = nullptr;
+  QLineEdit* scan_count_ = nullptr;
   QPlainTextEdit* scan_log_ = nullptr;
 };
 

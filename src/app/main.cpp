@@ -2,8 +2,12 @@
 #include <QFrame>
 
 #include "app/core/core_services.hpp"
+#include "app/core/import_completion.hpp"
 #include "app/create_database_frame.hpp"
+#include "app/form_station.hpp"
 #include "app/form_survey.hpp"
+#include "app/import_panel.hpp"
+#include "app/line_info_form.hpp"
 #include "app/time_channels_form.hpp"
 #include "app/core/survey_session.hpp"
 #include "app/core/thresholds_controller.hpp"
@@ -14,6 +18,9 @@
 #include "app/statistics_panel.hpp"
 #include "app/thresholds_panel.hpp"
 #include "common/text.hpp"
+#include "database/engine_error.hpp"
+#include "import/import_driver.hpp"
+#include "review/channel_rename.hpp"
 #include "survey/header_store.hpp"
 
 namespace app = veldar::app;
@@ -57,10 +64,49 @@ int main(int argc, char** argv) {
     }
     return names;
   };
+
+  // Import of receiver files. The change policies live as long as the program.
+  veldar::import::ChangePolicies import_policies;
+  app::ImportPanel* import_panel = nullptr;
+  app::ImportPanelContext import_context;
+  import_context.ui = &ui;
+  import_context.database = [&]() -> veldar::db::Database* {
+    return session.database().is_open() ? &session.database() : nullptr;
+  };
+  import_context.header = &services.header();
+  import_context.policies = &import_policies;
+  import_context.rx_id_chars = [&] { return form.shell().preferences().rx_id_channel_chars; };
+  import_context.display_coordinate = [&] { return services.display_coordinate(); };
+  import_context.program_log = [&](const std::string& line) { form.shell().log().line(line); };
+  import_context.on_new_channel = [&](const std::string&) {
+    form.set_time_channels(antenna_names());
+  };
+  import_context.end_of_import = [&] {
+    form.set_menus_enabled(true);
+    statistics_panel.load();
+    import_panel->refresh_file_list();
+    form.set_time_channels(antenna_names());
+    try {
+      app::store_imported_survey(session.database(), services, form.shell().state(),
+                                 import_panel->driver()->import_state(), ui);
+    } catch (const veldar::db::EngineError& e) {
+      ui.message("An error occurred while storing the survey header: " + e.description());
+    }
+    services.data_changed();
+    statistics_panel.compute();
+  };
+  app::ImportPanel import_panel_object(form.mainmenu()->store_panel(0), import_context);
+  import_panel = &import_panel_object;
+  if (QAction* item = form.action("&Import EM Data")) {
+    QObject::connect(item, &QAction::triggered, &import_panel_object,
+                     &app::ImportPanel::hide_read_statistics);
+  }
+
   services.after_load = [&] {
     thresholds.show_set();
     thresholds_panel.refresh();
     statistics_panel.load();
+    import_panel->refresh_file_list();
     form.set_time_channels(antenna_names());
   };
 
@@ -76,6 +122,41 @@ int main(int argc, char** argv) {
     c.database_path = form.shell().state().database_path;
     c.changes_pending = &form.shell().state().changes_pending;
     c.display_coordinate = services.display_coordinate();
+    if (session.database().is_open()) {
+      c.rename_channel = [&](const std::string& from, const std::string& to) {
+        veldar::db::Database& db = session.database();
+        return veldar::review::rename_data_channel(
+            db, from, to, veldar::review::database_channel_names(db), ui);
+      };
+      c.channels_changed = [&] {
+        services.data_changed();
+        statistics_panel.load();
+      };
+    }
+    c.scan = [&](const std::string& path, veldar::Interaction& scan_ui)
+        -> std::optional<app::ScanFindings> {
+      veldar::import::ChangePolicies scan_policies;
+      veldar::import::ImportSettings settings;
+      settings.rx_id_chars = form.shell().preferences().rx_id_channel_chars;
+      settings.program_log = [&](const std::string& line) { form.shell().log().line(line); };
+      veldar::import::ImportDriver driver(scan_ui, scan_policies, settings);
+      if (driver.select_file(path) < 0) return std::nullopt;
+      const veldar::import::ImportState& st = driver.import_state();
+      app::ScanFindings found;
+      for (const veldar::import::InputChannel& in : st.inputs) {
+        found.channels.push_back({in.name, in.tx_side_x, in.tx_side_y, in.tx_turns, in.tx_delay,
+                                  in.frequency, in.alias_delay, in.rx_delay});
+      }
+      found.duty_cycle = st.block.duty_cycle;
+      found.operator_name = st.block.operator_id;
+      found.job_number = st.block.job_number;
+      found.start_date = st.survey_start;
+      found.finish_date = st.survey_finish;
+      for (char ch : driver.log_text()) {
+        if (ch != '\r') found.log += ch;
+      }
+      return found;
+    };
     return c;
   };
   app::CreateDatabaseFrame create_frame(
@@ -132,9 +213,38 @@ int main(int argc, char** argv) {
     }
   });
   services.on_data_changed = [&] { statistics_panel.mark_stale(); };
+
+  // Station and line header editing; both write through to every table that holds the line or
+  // station, so the lists and statistics follow.
+  if (QAction* item = form.action("&Station Location")) {
+    QObject::connect(item, &QAction::triggered, [&] {
+      if (!session.database().is_open()) return;
+      app::FormStation editor(session.database(), ui, services.display_coordinate(),
+                              std::nullopt, &form);
+      editor.exec();
+      if (editor.stations_changed()) {
+        form.shell().state().changes_pending = true;
+        services.data_changed();
+        statistics_panel.load();
+      }
+    });
+  }
+  if (QAction* item = form.action("&Line Header")) {
+    QObject::connect(item, &QAction::triggered, [&] {
+      if (!session.database().is_open()) return;
+      app::LineInfoForm editor(session.database(), ui, std::string{}, &form);
+      editor.exec();
+      if (editor.stored()) form.shell().state().changes_pending = true;
+      if (editor.renamed()) {
+        services.data_changed();
+        statistics_panel.load();
+      }
+    });
+  }
   QObject::connect(&form, &app::MainForm::panelShown, [&](int n) {
     if (n == 2) thresholds_panel.shown();
     if (n == 3) statistics_panel.shown();
+    if (n == 0) import_panel->refresh_file_list();
   });
   const std::pair<const char*, void (app::ThresholdsPanel::*)()> menu[] = {
       {"&Read Thresholds from File", &app::ThresholdsPanel::read_from_file},

@@ -97,19 +97,36 @@ int ImportDriver::store(const std::string& path, db::Database& db, survey::Surve
   s.next_station = db.next_id("Station Data Table");
   s.next_line = db.next_id("Line List Table");
   {
-    db::Recordset rs = db.open_recordset("SELECT ID, SurveyDateTime FROM [Header Block Table]",
-                                         db::RecordsetKind::Snapshot);
+    db::Recordset rs = db.open_recordset(
+        "SELECT ID, SurveyDateTime FROM [Header Block Table] ORDER BY SurveyDateTime, ID",
+        db::RecordsetKind::Snapshot);
     for (; !rs.eof(); rs.move_next()) {
-      s.headers_by_time.emplace(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+      s.headers_by_time.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     }
   }
   {
     db::Recordset rs = db.open_recordset(
-        "SELECT ID, ReadingDateTime FROM [Readings Block Table]", db::RecordsetKind::Snapshot);
+        "SELECT ID, ReadingDateTime FROM [Readings Block Table] ORDER BY ReadingDateTime, ID",
+        db::RecordsetKind::Snapshot);
     for (; !rs.eof(); rs.move_next()) {
-      s.blocks_by_time.emplace(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+      s.blocks_by_time.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     }
   }
+  // Every block runs under a savepoint whose statement journal would otherwise go to a
+  // temporary file each time; kept in memory it holds one block's pages at most.
+  struct MemoryJournals {
+    db::Database& db;
+    explicit MemoryJournals(db::Database& d) : db(d) { set("MEMORY"); }
+    ~MemoryJournals() { set("DEFAULT"); }
+    void set(const char* where) {
+      if (db.in_transaction()) return;
+      try {
+        db.execute(std::string("PRAGMA temp_store = ") + where);
+      } catch (const db::EngineError&) {
+        // Only speed depends on it.
+      }
+    }
+  } journals(db);
   int result = -1;
   {
     db::Transaction tx(db);

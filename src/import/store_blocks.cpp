@@ -26,8 +26,8 @@ int ImportDriver::store_header_block() {
   const std::string when = to_iso(state_.block.reading_time);
   long long id = 0;
   bool replace = false;
-  if (auto it = s.headers_by_time.find(when); it != s.headers_by_time.end()) {
-    id = it->second;
+  if (const long long* found = s.headers_by_time.find(when)) {
+    id = *found;
     s.last_header_id = id;
     const Answer a = ui_.ask_yes_no_cancel(
         duplicate_prompt(state_),
@@ -58,7 +58,7 @@ int ImportDriver::store_header_block() {
           "INSERT INTO [Header Block Table] (SurveyDateTime, MachineEPROM, Operator, JobNumber, "
           "SurveyLine, BlockNumber, FileID, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           values);
-      s.headers_by_time.emplace(when, id);
+      s.headers_by_time.add(when, id);
     }
     s.last_header_id = id;
     for (const ReceiverChannel& r : state_.receivers) {
@@ -98,16 +98,16 @@ int ImportDriver::store_reading_block(int mode) {
   const std::string when = to_iso(state_.block.reading_time);
   long long id = 0;
   bool replace = false;
-  auto it = mode == 1 ? s.blocks_by_time.find(when) : s.blocks_by_time.end();
-  if (it != s.blocks_by_time.end()) {
+  const long long* found = mode == 1 ? s.blocks_by_time.find(when) : nullptr;
+  if (found != nullptr) {
     const Answer a = ui_.ask_yes_no_cancel(
         duplicate_prompt(state_),
         "This data record block is already in the database, replace existing record?");
     if (a == Answer::No) return -1;
-    s.reading_block_id = it->second;
+    s.reading_block_id = *found;
     s.reading_block_new = false;
     if (a == Answer::Cancel) return -2;
-    id = it->second;
+    id = *found;
     replace = true;
   } else {
     id = s.next_block++;
@@ -137,7 +137,7 @@ int ImportDriver::store_reading_block(int mode) {
           "ReadingVoltage, TransmitterLocation, ReceiverLocation, TransmitterCurrent, "
           "BlockNumber, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           values);
-      if (mode == 1) s.blocks_by_time.emplace(when, id);
+      if (mode == 1) s.blocks_by_time.add(when, id);
     }
   } catch (const db::EngineError& e) {
     ui_.message("An error occurred while storing the GDP data : " + e.description());

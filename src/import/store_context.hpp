@@ -2,11 +2,13 @@
 // Internal to the import driver: the open database of a store pass and what the pass keeps about
 // it (next row identities, the rows found by date and time, the stations of each line, the
 // windows of each channel), so that storing stays linear in the size of the file.
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <type_traits>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,43 @@
 #include "import/import_driver.hpp"
 
 namespace veldar::import {
+
+// Row identities by date and time in 16 bytes a row. Blocks arrive in time order, so adding
+// mostly appends and the index stays sorted; of rows with the same time the first added wins.
+class TimeIndex {
+ public:
+  // The digits of the ISO date and time ("2004-09-01 10:20:30" -> 20040901102030).
+  static long long key(std::string_view iso) {
+    long long k = 0;
+    int digits = 0;
+    for (char c : iso) {
+      if (c >= '0' && c <= '9' && digits < 18) {
+        k = k * 10 + (c - '0');
+        ++digits;
+      }
+    }
+    return k;
+  }
+  const long long* find(std::string_view iso) const {
+    const long long k = key(iso);
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), std::make_pair(k, kSmallest));
+    return it != rows_.end() && it->first == k ? &it->second : nullptr;
+  }
+  // Adds a row unless one with the same time is there.
+  void add(std::string_view iso, long long id) {
+    const long long k = key(iso);
+    if (rows_.empty() || rows_.back().first < k) {
+      rows_.emplace_back(k, id);
+      return;
+    }
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), std::make_pair(k, kSmallest));
+    if (it == rows_.end() || it->first != k) rows_.insert(it, {k, id});
+  }
+
+ private:
+  static constexpr long long kSmallest = std::numeric_limits<long long>::min();
+  std::vector<std::pair<long long, long long>> rows_;
+};
 
 struct ImportDriver::Store {
   db::Database* db = nullptr;
@@ -29,9 +68,12 @@ struct ImportDriver::Store {
 
   long long next_header = 1, next_header_data = 1, next_block = 1, next_reading = 1,
             next_station = 1, next_line = 1;
-  std::unordered_map<std::string, long long> headers_by_time;  // ISO date and time -> ID
-  std::unordered_map<std::string, long long> blocks_by_time;
-  std::set<std::pair<std::string, float>> stations;  // (upper-cased trimmed line, station)
+  TimeIndex headers_by_time;
+  TimeIndex blocks_by_time;
+  // The stations known to be in [Station Data Table] for the line being stored (upper-cased,
+  // trimmed); a line that comes back is looked up in the table again.
+  std::string stations_line;
+  std::set<float> stations;
   std::map<std::string, survey::TimeWindows> windows;  // by channel name
   bool changes_pending = false;
 };

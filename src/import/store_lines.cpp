@@ -6,6 +6,7 @@
 #include "common/text.hpp"
 #include "database/recordset.hpp"
 #include "import/store_context.hpp"
+#include "review/line_edit.hpp"
 #include "survey/channel_definition.hpp"
 
 namespace veldar::import {
@@ -13,7 +14,6 @@ namespace veldar::import {
 namespace {
 
 constexpr std::size_t kLineWidth = 32;
-constexpr std::size_t kMaxLineName = 16;
 
 // A text column's value: trimmed, cut to the column's width, one blank when empty.
 std::string column_text(std::string_view text, std::size_t width) {
@@ -24,25 +24,9 @@ std::string column_text(std::string_view text, std::size_t width) {
 
 bool check_import_line(db::Database& db, const LineHeaderValues& values, Interaction& ui,
                        bool& append) {
-  const std::string line = trim(values.line);
-  if (line.empty()) {
-    ui.message("You cannot use a blank line number");
-    return false;
-  }
-  if (line.size() > kMaxLineName) {
-    ui.message("You cannot use a line number with more than 16 characters");
-    return false;
-  }
-  const db::Value found =
-      db.scalar("SELECT ID FROM [Line List Table] WHERE Line = ?", {db::Value(line)});
-  if (!found.is_null()) {
-    if (ui.ask_yes_no("That line number already exists in the database, do you wish to append "
-                      "data to this line?") != Answer::Yes) {
-      return false;
-    }
-    append = true;
-  }
-  return true;
+  const review::LineCheck check = review::check_line(db, ui, review::LineMode::Import, values.line);
+  if (check.ok && check.append) append = true;
+  return check.ok;
 }
 
 LineInfoForm fixed_line_info(db::Database& db, Interaction& ui, LineHeaderValues given) {
@@ -127,8 +111,12 @@ void ImportDriver::store_station(float station, double tx_id, float rx_id) {
   if (settings_.display_coordinate == "TxID") number = static_cast<float>(tx_id);
   if (settings_.display_coordinate == "RxID") number = rx_id;
   const std::string line = trim(state_.current_line);
-  const auto key = std::make_pair(to_upper(line), number);
-  if (store_->stations.count(key) != 0) return;
+  const std::string key = to_upper(line);
+  if (key != store_->stations_line) {
+    store_->stations.clear();
+    store_->stations_line = key;
+  }
+  if (store_->stations.count(number) != 0) return;
   const db::Value found =
       db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
                 {db::Value(line), db::Value(number)});
@@ -139,7 +127,7 @@ void ImportDriver::store_station(float station, double tx_id, float rx_id) {
         {db::Value(store_->next_station++), db::Value(pad_right(line, kLineWidth)),
          db::Value(number), db::Value(1)});
   }
-  store_->stations.insert(key);
+  store_->stations.insert(number);
 }
 
 }  // namespace veldar::import

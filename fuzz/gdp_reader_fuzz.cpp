@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   veldar::fuzz::SilentInteraction ui;
   FuzzHost host(ui);
   std::istringstream in(text);
-  const veldar::import::ReaderOutcome out = veldar::import::read_gdp(in, host);
+  const veldar::import::ReaderOutcome out = veldar::import::import_gdp_file(in, host);
   if (out.lines_read < 0) std::abort();
   const auto& st = host.state_;
   if (st.data.channels.size() > 32 || st.data.windows.size() > 64 || st.inputs.size() > 32) {

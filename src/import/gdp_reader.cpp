@@ -863,7 +863,7 @@ bool is_gdp_block_line(const std::string& line) {
   return r.size() == 4 && parse_number(r).has_value();
 }
 
-ReaderOutcome read_gdp(std::istream& in, ImportHost& host) {
+ReaderOutcome import_gdp_file(std::istream& in, ImportHost& host) {
   GdpReader reader(in, host);
   return reader.run();
 }

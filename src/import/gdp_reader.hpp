@@ -22,7 +22,7 @@ struct ReaderOutcome {
 // Reads the whole file in the state's pass mode, through `host`. Fatal errors end the reading
 // with their message and line number; errors thrown by the host (database errors, a question the
 // person could not answer) pass through to the caller.
-ReaderOutcome read_gdp(std::istream& in, ImportHost& host);
+ReaderOutcome import_gdp_file(std::istream& in, ImportHost& host);
 
 // The unit letter of a GDP value: "U" 1e-6, "M" 1e-3, "K" 1e3 (either case), the letter then
 // blanked so that the rest reads as a number; any other last character gives 1 and no change.

@@ -199,7 +199,7 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
   ReaderOutcome outcome;
   try {
     if (mode == PassMode::Store) register_data_file(path);
-    outcome = read_gdp(in, *this);
+    outcome = import_gdp_file(in, *this);
   } catch (const db::EngineError& e) {
     outcome.fatal = true;
     outcome.fatal_text = "An error occurred while storing the GDP data : " + e.description();

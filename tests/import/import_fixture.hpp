@@ -53,7 +53,7 @@ class ScanHost : public import::ImportHost {
 
   import::ReaderOutcome scan(const std::string& text) {
     std::istringstream in(text);
-    return import::read_gdp(in, *this);
+    return import::import_gdp_file(in, *this);
   }
   bool logged(const std::string& line) const {
     for (const std::string& l : log_) {

@@ -46,6 +46,7 @@ class ImportStore : public ::testing::Test {
                           shown_lines.push_back(shown);
                           append = append_lines;
                           if (cancel_line) return std::optional<LineHeaderValues>();
+                          if (confirmed_as) return confirmed_as;
                           return std::optional<LineHeaderValues>(shown);
                         });
   }
@@ -74,7 +75,35 @@ class ImportStore : public ::testing::Test {
   std::vector<LineHeaderValues> shown_lines;
   bool append_lines = false;
   bool cancel_line = false;
+  std::optional<LineHeaderValues> confirmed_as;  // what the person typed in line_info
 };
+
+TEST_F(ImportStore, NamesWithQuotesAndBracketsAreStoredIntact) {
+  ScriptedInteraction ui;
+  confirmed_as = LineHeaderValues{"O'Neil [A]", "D'Arcy \"B\"", "J'1]"};
+  ASSERT_EQ(import(kExamples + "line_10000n.raw", ui), 0);
+  db::Recordset line = db.open_recordset("SELECT * FROM [Line List Table]",
+                                         db::RecordsetKind::Snapshot);
+  ASSERT_FALSE(line.eof());
+  EXPECT_EQ(line.field("Line").as_text(), "O'Neil [A]");
+  EXPECT_EQ(line.field("Operator").as_text(), "D'Arcy \"B\"");
+  EXPECT_EQ(line.field("JobNumber").as_text(), "J'1]");
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM [Readings Data Table] WHERE SurveyLine = ?",
+                      {db::Value("O'Neil [A]")})
+                .as_int(),
+            58);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM [Station Data Table] WHERE SurveyLine = ?",
+                      {db::Value("O'Neil [A]")})
+                .as_int(),
+            20);
+  // Stored again, appending to the same line: the duplicate blocks are found, nothing is added.
+  append_lines = true;
+  ScriptedInteraction again;
+  for (int i = 0; i < 200; ++i) again.answer(Answer::No);
+  import(kExamples + "line_10000n.raw", again);
+  EXPECT_EQ(count("Readings Data Table"), 58);
+  EXPECT_EQ(count("Line List Table"), 1);
+}
 
 TEST_F(ImportStore, TheExampleFileGivesTheExpectedRows) {
   ScriptedInteraction ui;

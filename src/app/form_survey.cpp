@@ -798,7 +798,12 @@ void FormSurvey::select_em_file() {
   choice.title = "Select EM Data File";
   const std::optional<std::string> path = ctx_.ui->choose_open_file(choice);
   if (!path || trim(*path).empty()) return;
-  std::optional<ScanFindings> found = ctx_.scan(*path, *ctx_.ui);
+  scan_log_->clear();
+  LogRedirect host(*ctx_.ui, [this](const std::string& line) {
+    scan_log_->appendPlainText(q(line));
+    scan_log_->moveCursor(QTextCursor::End);
+  });
+  std::optional<ScanFindings> found = ctx_.scan(*path, host);
   if (!found) return;
   scanned_ = std::move(found);
   scanned_file_ = *path;
@@ -806,8 +811,6 @@ void FormSurvey::select_em_file() {
   for (const ScannedChannel& c : scanned_->channels) scan_channels_->addItem(q(c.name));
   scan_channels_->setCurrentIndex(-1);
   scan_count_->setText(QString::number(scanned_->channels.size()));
-  scan_log_->setPlainText(q(scanned_->log));
-  scan_log_->moveCursor(QTextCursor::End);
 }
 
 void FormSurvey::scan_done() {

@@ -54,7 +54,6 @@ struct ScanFindings {
   std::string job_number;
   DateTime start_date;  // serial 0: not found
   DateTime finish_date;
-  std::string log;  // the scan's import log
 };
 
 // Everything the form works on; owned by the program (CoreServices and ProgramState).

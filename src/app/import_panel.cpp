@@ -43,45 +43,11 @@ constexpr const char* kCounterCaptions[9] = {"Blocks Read",
 
 }  // namespace
 
-// The person as the passes meet them: every question and message goes to the program's
-// Interaction, while the import log lines land in Text_EMscan as they are written.
-class ImportPanel::PanelInteraction final : public Interaction {
- public:
-  PanelInteraction(ImportPanel& panel, Interaction& inner) : panel_(panel), inner_(inner) {}
-  void message(const std::string& text, const std::string& title) override {
-    inner_.message(text, title);
-  }
-  Answer ask_yes_no(const std::string& text, const std::string& title) override {
-    return inner_.ask_yes_no(text, title);
-  }
-  Answer ask_yes_no_cancel(const std::string& text, const std::string& title) override {
-    return inner_.ask_yes_no_cancel(text, title);
-  }
-  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
-                                       const std::string& default_text) override {
-    return inner_.input_box(prompt, title, default_text);
-  }
-  std::optional<std::string> choose_open_file(const FileChoice& choice) override {
-    return inner_.choose_open_file(choice);
-  }
-  std::optional<std::string> choose_save_file(const FileChoice& choice) override {
-    return inner_.choose_save_file(choice);
-  }
-  void progress(const std::string& caption, double fraction) override {
-    inner_.progress(caption, fraction);
-  }
-  void log_line(const std::string& text) override { panel_.append_log(text); }
-  bool cancel_requested() override { return inner_.cancel_requested(); }
-  void busy(bool on) override { inner_.busy(on); }
-
- private:
-  ImportPanel& panel_;
-  Interaction& inner_;
-};
-
 ImportPanel::ImportPanel(QFrame* frame, ImportPanelContext context)
     : QObject(frame), frame_(frame), ctx_(std::move(context)) {
-  ui_ = std::make_unique<PanelInteraction>(*this, *ctx_.ui);
+  // Questions reach the person; the import log lines land in Text_EMscan as they are written.
+  ui_ = std::make_unique<LogRedirect>(*ctx_.ui,
+                                      [this](const std::string& line) { append_log(line); });
   auto* outer = qobject_cast<QVBoxLayout*>(frame->layout());
   if (outer == nullptr) outer = new QVBoxLayout(frame);
 
@@ -139,7 +105,7 @@ ImportPanel::ImportPanel(QFrame* frame, ImportPanelContext context)
     grid->addWidget(new QLabel(kCounterCaptions[i], stats), i, 0);
     auto* value = new QLabel(stats);
     value->setObjectName(kCounterNames[i]);
-    value->setMinimumWidth(90);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance("00/00/0000 00:00:00  "));
     value->setFrameShape(QFrame::Panel);
     value->setFrameShadow(QFrame::Sunken);
     counters_[static_cast<std::size_t>(i)] = value;

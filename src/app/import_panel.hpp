@@ -77,8 +77,6 @@ class ImportPanel : public QObject {
   const std::string& import_path() const { return path_; }
 
  private:
-  class PanelInteraction;
-
   void append_log(const std::string& line);
   void show_counters(const import::ImportCounters& c);
   void show_read_statistics(bool on);
@@ -86,7 +84,7 @@ class ImportPanel : public QObject {
 
   QWidget* frame_ = nullptr;
   ImportPanelContext ctx_;
-  std::unique_ptr<PanelInteraction> ui_;
+  std::unique_ptr<LogRedirect> ui_;
   std::unique_ptr<import::ImportDriver> driver_;
   std::string path_;
   bool running_ = false;

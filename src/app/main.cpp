@@ -152,9 +152,6 @@ int main(int argc, char** argv) {
       found.job_number = st.block.job_number;
       found.start_date = st.survey_start;
       found.finish_date = st.survey_finish;
-      for (char ch : driver.log_text()) {
-        if (ch != '\r') found.log += ch;
-      }
       return found;
     };
     return c;

@@ -69,7 +69,7 @@ TranslationTableForm::TranslationTableForm(const std::vector<import::InputChanne
   }
   outer->setMenuBar(bar);
 
-  auto* input_box = new QGroupBox("Receiver Input Channel", this);
+  auto* input_box = new QGroupBox("Input Channel of the File", this);
   auto* ig = new QGridLayout(input_box);
   const char* input_names[8] = {"Text_input_channel", "Text_TxSideX", "Text_TxSideY",
                                 "Text_TxTurns",       "Text_TxDelay", "Text_TxFreq",
@@ -84,7 +84,7 @@ TranslationTableForm::TranslationTableForm(const std::vector<import::InputChanne
     ig->addWidget(input_[static_cast<std::size_t>(i)], i, 1);
   }
 
-  auto* def_box = new QGroupBox("Corresponding Antenna", this);
+  auto* def_box = new QGroupBox("Survey Channel Definition", this);
   auto* dg = new QGridLayout(def_box);
   names_ = new QComboBox(def_box);
   names_->setObjectName("Combo_antenna_name");

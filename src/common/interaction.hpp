@@ -2,6 +2,7 @@
 // The only way the core speaks to the person using it. The desktop program implements it with
 // message boxes, input boxes, file dialogs and its panels; veldar-cli with its options and the
 // terminal; tests with a scripted double that answers from a queue.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,45 @@ class BusyScope {
 
  private:
   Interaction& ui_;
+};
+
+// Passes everything on to another Interaction except the log lines, which go to `sink`: the
+// window that hosts an operation shows its log while questions still reach the person.
+class LogRedirect final : public Interaction {
+ public:
+  LogRedirect(Interaction& inner, std::function<void(const std::string&)> sink)
+      : inner_(inner), sink_(std::move(sink)) {}
+  void message(const std::string& text, const std::string& title = {}) override {
+    inner_.message(text, title);
+  }
+  Answer ask_yes_no(const std::string& text, const std::string& title = {}) override {
+    return inner_.ask_yes_no(text, title);
+  }
+  Answer ask_yes_no_cancel(const std::string& text, const std::string& title = {}) override {
+    return inner_.ask_yes_no_cancel(text, title);
+  }
+  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
+                                       const std::string& default_text) override {
+    return inner_.input_box(prompt, title, default_text);
+  }
+  std::optional<std::string> choose_open_file(const FileChoice& choice) override {
+    return inner_.choose_open_file(choice);
+  }
+  std::optional<std::string> choose_save_file(const FileChoice& choice) override {
+    return inner_.choose_save_file(choice);
+  }
+  void progress(const std::string& caption, double fraction) override {
+    inner_.progress(caption, fraction);
+  }
+  void log_line(const std::string& text) override {
+    if (sink_) sink_(text);
+  }
+  bool cancel_requested() override { return inner_.cancel_requested(); }
+  void busy(bool on) override { inner_.busy(on); }
+
+ private:
+  Interaction& inner_;
+  std::function<void(const std::string&)> sink_;
 };
 
 }  // namespace veldar

@@ -245,50 +245,76 @@ __attribute__((target("avx2"))) std::size_t kernel_avx2(const unsigned char* in,
   return i;
 }
 
+// Every word by the full rule: integer readings, zero fractions, and the results that are not
+// normal REALs redone by the scalar rule. `w` holds the 16 words as numbers b1 b2 b3 b4.
+template <bool kStored>
+__attribute__((target("avx512f,avx512bw"), noinline)) __m512 general_avx512(
+    const unsigned char* in, __m512i w, __m512i fraction, __mmask16 negative, std::size_t i) {
+  const __m512i sign_bit = _mm512_set1_epi32(static_cast<int>(0x80000000u));
+  const __m512i exponent_mask = _mm512_set1_epi32(0x7f);
+  const __m512i bias = _mm512_set1_epi32(280);  // 16^(E-70) = 2^(4E-280)
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i fields = _mm512_set1_epi32(254);  // biased exponents 1 .. 254
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i two_24 = _mm512_set1_epi32(16777216);
+  const __m512i exponent = _mm512_and_si512(_mm512_srli_epi32(w, 24), exponent_mask);
+  const __m512i sign = _mm512_and_si512(w, sign_bit);
+  const __m512i f_bits = _mm512_castps_si512(_mm512_cvtepi32_ps(fraction));
+  const __m512i shift = _mm512_sub_epi32(_mm512_slli_epi32(exponent, 2), bias);
+  const __m512i field = _mm512_add_epi32(_mm512_srli_epi32(f_bits, 23), shift);
+  const __mmask16 in_range = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(field, one), fields);
+  const __m512i scaled =
+      _mm512_or_si512(_mm512_add_epi32(f_bits, _mm512_slli_epi32(shift, 23)), sign);
+  const __mmask16 integer = static_cast<__mmask16>(
+      _mm512_cmpeq_epi32_mask(exponent, zero) | _mm512_cmpeq_epi32_mask(exponent, exponent_mask));
+  const __mmask16 zero_fraction = _mm512_testn_epi32_mask(fraction, fraction);
+  const __m512i integer_value = _mm512_castps_si512(
+      _mm512_cvtepi32_ps(_mm512_mask_sub_epi32(fraction, negative, fraction, two_24)));
+  __m512i result = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~zero_fraction), scaled);
+  result = _mm512_mask_mov_epi32(result, integer, integer_value);
+  const unsigned redo = static_cast<__mmask16>(~(integer | zero_fraction | in_range));
+  __m512 v = _mm512_castsi512_ps(result);
+  if (redo != 0) {
+    float lanes[16];
+    _mm512_storeu_ps(lanes, v);
+    redo_lanes(redo, in, lanes, i, kStored);
+    v = _mm512_loadu_ps(lanes);
+  }
+  return v;
+}
+
 template <bool kStored, bool kRange>
 __attribute__((target("avx512f,avx512bw"))) std::size_t kernel_avx512(const unsigned char* in,
                                                                       float* out, std::size_t n,
                                                                       float* lo, float* hi) {
   const __m512i byte_swap =
       _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-  const __m512i sign_bit = _mm512_set1_epi32(static_cast<int>(0x80000000u));
   const __m512i fraction_mask = _mm512_set1_epi32(0x00ffffff);
-  const __m512i exponent_mask = _mm512_set1_epi32(0x7f);
-  const __m512i bias = _mm512_set1_epi32(280);
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i fields = _mm512_set1_epi32(254);  // biased exponents 1 .. 254
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i two_24 = _mm512_set1_epi32(16777216);
+  const __m512i exponent_bits = _mm512_set1_epi32(0x7f000000);
+  const __m512i scale_bias = _mm512_set1_epi32(153 << 23);  // (4E - 280 + 127) << 23
+  const __m512i one_field = _mm512_set1_epi32(1 << 23);
+  const __m512i normal_fields = _mm512_set1_epi32(254 << 23);
   std::size_t i = 0;
   __m512 vlo = _mm512_set1_ps(kRange ? *lo : 0.0f);
   __m512 vhi = vlo;
   for (; i + 16 <= n; i += 16) {
     __m512i w = _mm512_loadu_si512(in + 4 * i);
     if (kStored) w = _mm512_shuffle_epi8(w, byte_swap);
+    // Common case first: E in 39..101 (or an all-zero word), where the result is the signed
+    // fraction times the REAL 2^(4E-280), a normal number, exact or overflowing to infinity.
     const __m512i fraction = _mm512_and_si512(w, fraction_mask);
-    const __m512i exponent = _mm512_and_si512(_mm512_srli_epi32(w, 24), exponent_mask);
-    const __m512i sign = _mm512_and_si512(w, sign_bit);
-    const __m512i f_bits = _mm512_castps_si512(_mm512_cvtepi32_ps(fraction));
-    const __m512i shift = _mm512_sub_epi32(_mm512_slli_epi32(exponent, 2), bias);
-    const __m512i field = _mm512_add_epi32(_mm512_srli_epi32(f_bits, 23), shift);
-    const __mmask16 in_range = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(field, one), fields);
-    const __m512i scaled =
-        _mm512_or_si512(_mm512_add_epi32(f_bits, _mm512_slli_epi32(shift, 23)), sign);
-    const __mmask16 integer = static_cast<__mmask16>(
-        _mm512_cmpeq_epi32_mask(exponent, zero) | _mm512_cmpeq_epi32_mask(exponent, exponent_mask));
-    const __mmask16 zero_fraction = _mm512_testn_epi32_mask(fraction, fraction);
+    const __mmask16 nonzero = _mm512_test_epi32_mask(w, w);
     const __mmask16 negative = _mm512_cmplt_epi32_mask(w, zero);
-    const __m512i integer_value = _mm512_castps_si512(
-        _mm512_cvtepi32_ps(_mm512_mask_sub_epi32(fraction, negative, fraction, two_24)));
-    __m512i result = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~zero_fraction), scaled);
-    result = _mm512_mask_mov_epi32(result, integer, integer_value);
-    const unsigned redo = static_cast<__mmask16>(~(integer | zero_fraction | in_range));
-    __m512 v = _mm512_castsi512_ps(result);
-    if (__builtin_expect(redo != 0, 0)) {
-      float lanes[16];
-      _mm512_storeu_ps(lanes, v);
-      redo_lanes(redo, in, lanes, i, kStored);
-      v = _mm512_loadu_ps(lanes);
+    const __m512i scale_bits =
+        _mm512_sub_epi32(_mm512_slli_epi32(_mm512_and_si512(w, exponent_bits), 1), scale_bias);
+    const __mmask16 common = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(scale_bits, one_field),
+                                                      normal_fields);
+    __m512 v = _mm512_maskz_mul_ps(
+        nonzero, _mm512_cvtepi32_ps(_mm512_mask_sub_epi32(fraction, negative, zero, fraction)),
+        _mm512_castsi512_ps(scale_bits));
+    if (__builtin_expect(_kandn_mask16(common, nonzero) != 0, 0)) {
+      v = general_avx512<kStored>(in, w, fraction, negative, i);
     }
     _mm512_storeu_ps(out + i, v);
     if (kRange) {

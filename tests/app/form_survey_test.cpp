@@ -436,6 +436,57 @@ class FormSurveyTest : public QObject {
     QVERIFY(form.return_to_veldar());
   }
 
+  void scanFrameShowsTheLogAndAddsAScannedChannel() {
+    SurveyFormContext c = context();
+    int scans = 0;
+    c.scan = [&](const std::string& file, veldar::Interaction& host) {
+      ++scans;
+      host.log_line("Scanning data file : " + file);
+      host.log_line("Block : 2 Channel field found: Hz_1_0_16000");
+      veldar::app::ScanFindings found;
+      found.channels.push_back({"Hz_1_0_16000", 400, 400, 1, 0, 16, 0.0035f, 0.003f});
+      found.channels.push_back({"Hz_1_0_4000", 400, 400, 1, 0, 4, 0.0035f, 0.003f});
+      found.duty_cycle = 50.0f;
+      found.operator_name = "MOKA";
+      found.job_number = "OG432";
+      return std::optional<veldar::app::ScanFindings>(found);
+    };
+    FormSurvey form(c);
+    form.show_scan_frame();
+    ui_.files.push_back(path("line.raw"));
+    form.select_em_file();
+    QCOMPARE(scans, 1);
+    const QString log = child<QPlainTextEdit>(form, "Text_EMscan")->toPlainText();
+    QVERIFY2(log.contains("Block : 2 Channel field found: Hz_1_0_16000"), qPrintable(log));
+    QCOMPARE(child<QLineEdit>(form, "Text_numchan")->text(), QString("2"));
+    auto* inputs = child<QComboBox>(form, "Combo_scanchan");
+    QCOMPARE(inputs->count(), 2);
+
+    // The second input becomes the first channel, opened for editing with the scan's set-up.
+    inputs->setCurrentIndex(1);
+    survey::DefineChannelForm shown;
+    form.run_define_channel = [&shown](FormDefineChannel& d) {
+      shown = d.values();
+      survey::DefineChannelForm completed = shown;
+      completed.device = "ZONGE TEM/3";
+      completed.component = "Z";
+      completed.units = "V/A";
+      d.set_values(completed);
+      d.save();
+    };
+    form.add_scanned_channel();
+    QCOMPARE(shown.name, std::string("Hz_1_0_4000"));
+    QCOMPARE(shown.tx_frequency, std::string("4"));
+    QCOMPARE(shown.side, std::string("1"));
+    QCOMPARE(form.channels()[0].name, std::string("Hz_1_0_4000"));
+    QCOMPARE(form.channels()[0].tx_side_x, 400.0f);
+    QCOMPARE(form.channels()[0].antenna_delay, 0.003f);
+
+    form.scan_done();
+    QVERIFY(!form.scan_frame_shown());
+    QCOMPARE(child<QLineEdit>(form, "Text_surveyoperator")->text(), QString("MOKA"));
+  }
+
   void defineChannelFormOverItsLogic() {
     survey::ChannelSlots chans;
     survey::CurrentTransmitter tx{300.0f, 150.0f, 2, 0.1f, 0.02f};

@@ -73,17 +73,16 @@ class Lines {
   long count_ = 0;
 };
 
+// The offending text as a message shows it: a line of any length must still fit a message box.
+std::string shown(const std::string& text) {
+  constexpr std::size_t kLongest = 64;
+  return text.size() <= kLongest ? text : text.substr(0, kLongest) + "... ";
+}
+
 // A value that must be numeric: its message names the field, the text and the line.
 double checked(const std::string& text, const std::string& description, long line) {
   const std::optional<double> v = parse_number(text);
-  if (!v) throw Fatal{description + text + on_line(line)};
-  return *v;
-}
-
-// A value read without a check: a text that does not convert stops the pass without a message.
-double unchecked(const std::string& text) {
-  const std::optional<double> v = parse_number(text);
-  if (!v) throw Fatal{};
+  if (!v) throw Fatal{description + shown(text) + on_line(line)};
   return *v;
 }
 
@@ -92,7 +91,7 @@ double checked_unit(std::string text, const std::string& description, long line)
   const std::string as_read = text;
   const double m = unit_multiplier(text);
   const std::optional<double> v = parse_number(text);
-  if (!v) throw Fatal{description + as_read + on_line(line)};
+  if (!v) throw Fatal{description + shown(as_read) + on_line(line)};
   return *v * m;
 }
 
@@ -366,7 +365,7 @@ class GdpReader {
     const std::string line5 = lines_.take();
     const long n5 = lines_.count();
     const std::string duty = field(line5, 1, 3);
-    st_.block.duty_cycle = static_cast<float>(unchecked(duty));
+    st_.block.duty_cycle = static_cast<float>(checked(duty, "Duty cycle is invalid ", n5));
     report("duty", " Duty Cycle is ", " Duty Cycle has changed to ", trim(duty));
     const std::string moment = field(line5, 9, 7);
     st_.block.rx_moment = static_cast<float>(checked(moment, "Receiver moment is invalid ", n5));
@@ -711,7 +710,8 @@ class GdpReader {
       std::string rest = line;
       std::string centre_text = next_token(rest);
       const double m = unit_multiplier(centre_text);
-      const double centre = unchecked(centre_text) * m * 1000.0 + st_.block.rx_delay;
+      const double centre =
+          checked(centre_text, "Window time is invalid ", n) * m * 1000.0 + st_.block.rx_delay;
       for (std::size_t j = 0; j < channels; ++j) {
         const std::string value_text = next_token(rest);
         std::string t = value_text;

@@ -16,7 +16,7 @@ namespace veldar::import {
 struct ReaderOutcome {
   long lines_read = 0;
   bool fatal = false;
-  std::string fatal_text;  // may be empty: a conversion that is not checked stops silently
+  std::string fatal_text;
 };
 
 // Reads the whole file in the state's pass mode, through `host`. Fatal errors end the reading

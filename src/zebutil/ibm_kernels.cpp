@@ -101,7 +101,7 @@ void first_zero_fixup(const float* x, float* lo, float* hi) {
   if (*hi == 0.0f) *hi = x[first];
 }
 
-// A kernel converts the first words of `in` (a multiple of its width) and returns how many;
+// A kernel converts the first words of `in` (a multiple of its width, or all n) and returns how many;
 // with kRange it also folds their results into *lo and *hi (which hold the first result on
 // entry).
 using Kernel = std::size_t (*)(const unsigned char*, float*, std::size_t, float*, float*);
@@ -185,49 +185,77 @@ std::size_t kernel_sse2(const unsigned char* in, float* out, std::size_t n, floa
 }
 #endif
 
+// The full rule for 8 words, as general_avx512.
+__attribute__((target("avx2"), noinline)) __m256 general_avx2(const unsigned char* in, __m256i w,
+                                                              std::size_t i, bool stored_order) {
+  const __m256i sign_bit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+  const __m256i fraction_mask = _mm256_set1_epi32(0x00ffffff);
+  const __m256i exponent_mask = _mm256_set1_epi32(0x7f);
+  const __m256i bias = _mm256_set1_epi32(280);  // 16^(E-70) = 2^(4E-280)
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i max_field = _mm256_set1_epi32(255);
+  const __m256i two_24 = _mm256_set1_epi32(16777216);
+  const __m256i fraction = _mm256_and_si256(w, fraction_mask);
+  const __m256i exponent = _mm256_and_si256(_mm256_srli_epi32(w, 24), exponent_mask);
+  const __m256i sign = _mm256_and_si256(w, sign_bit);
+  const __m256i f_bits = _mm256_castps_si256(_mm256_cvtepi32_ps(fraction));
+  const __m256i shift = _mm256_sub_epi32(_mm256_slli_epi32(exponent, 2), bias);
+  const __m256i field = _mm256_add_epi32(_mm256_srli_epi32(f_bits, 23), shift);
+  const __m256i in_range =
+      _mm256_and_si256(_mm256_cmpgt_epi32(field, zero), _mm256_cmpgt_epi32(max_field, field));
+  const __m256i scaled =
+      _mm256_or_si256(_mm256_add_epi32(f_bits, _mm256_slli_epi32(shift, 23)), sign);
+  const __m256i integer = _mm256_or_si256(_mm256_cmpeq_epi32(exponent, zero),
+                                          _mm256_cmpeq_epi32(exponent, exponent_mask));
+  const __m256i integer_value = _mm256_castps_si256(_mm256_cvtepi32_ps(
+      _mm256_sub_epi32(fraction, _mm256_and_si256(_mm256_srai_epi32(w, 31), two_24))));
+  const __m256i zero_fraction = _mm256_cmpeq_epi32(fraction, zero);
+  const __m256i result =
+      _mm256_blendv_epi8(_mm256_andnot_si256(zero_fraction, scaled), integer_value, integer);
+  const __m256i handled = _mm256_or_si256(integer, _mm256_or_si256(zero_fraction, in_range));
+  const int redo = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(handled, zero)));
+  __m256 v = _mm256_castsi256_ps(result);
+  if (redo != 0) {
+    float lanes[8];
+    _mm256_storeu_ps(lanes, v);
+    redo_lanes(static_cast<unsigned>(redo), in, lanes, i, stored_order);
+    v = _mm256_loadu_ps(lanes);
+  }
+  return v;
+}
+
 template <bool kStored, bool kRange>
 __attribute__((target("avx2"))) std::size_t kernel_avx2(const unsigned char* in, float* out,
                                                         std::size_t n, float* lo, float* hi) {
   const __m256i byte_swap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
                                              3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-  const __m256i sign_bit = _mm256_set1_epi32(static_cast<int>(0x80000000u));
   const __m256i fraction_mask = _mm256_set1_epi32(0x00ffffff);
-  const __m256i exponent_mask = _mm256_set1_epi32(0x7f);
-  const __m256i bias = _mm256_set1_epi32(280);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i max_field = _mm256_set1_epi32(255);
-  const __m256i two_24 = _mm256_set1_epi32(16777216);
+  const __m256i exponent_bits = _mm256_set1_epi32(0x7f000000);
+  const __m256i scale_bias = _mm256_set1_epi32(153 << 23);  // (4E - 280 + 127) << 23
+  const __m256i below_common = _mm256_set1_epi32(38 << 24);
+  const __m256i above_common = _mm256_set1_epi32(102 << 24);
   std::size_t i = 0;
   __m256 vlo = _mm256_set1_ps(kRange ? *lo : 0.0f);
   __m256 vhi = vlo;
   for (; i + 8 <= n; i += 8) {
     __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
     if (kStored) w = _mm256_shuffle_epi8(w, byte_swap);
-    const __m256i fraction = _mm256_and_si256(w, fraction_mask);
-    const __m256i exponent = _mm256_and_si256(_mm256_srli_epi32(w, 24), exponent_mask);
-    const __m256i sign = _mm256_and_si256(w, sign_bit);
-    const __m256i f_bits = _mm256_castps_si256(_mm256_cvtepi32_ps(fraction));
-    const __m256i shift = _mm256_sub_epi32(_mm256_slli_epi32(exponent, 2), bias);
-    const __m256i field = _mm256_add_epi32(_mm256_srli_epi32(f_bits, 23), shift);
-    const __m256i in_range =
-        _mm256_and_si256(_mm256_cmpgt_epi32(field, zero), _mm256_cmpgt_epi32(max_field, field));
-    const __m256i scaled =
-        _mm256_or_si256(_mm256_add_epi32(f_bits, _mm256_slli_epi32(shift, 23)), sign);
-    const __m256i integer = _mm256_or_si256(_mm256_cmpeq_epi32(exponent, zero),
-                                            _mm256_cmpeq_epi32(exponent, exponent_mask));
-    const __m256i integer_value = _mm256_castps_si256(_mm256_cvtepi32_ps(
-        _mm256_sub_epi32(fraction, _mm256_and_si256(_mm256_srai_epi32(w, 31), two_24))));
-    const __m256i zero_fraction = _mm256_cmpeq_epi32(fraction, zero);
-    const __m256i result =
-        _mm256_blendv_epi8(_mm256_andnot_si256(zero_fraction, scaled), integer_value, integer);
-    const __m256i handled = _mm256_or_si256(integer, _mm256_or_si256(zero_fraction, in_range));
-    const int redo = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(handled, zero)));
-    __m256 v = _mm256_castsi256_ps(result);
-    if (__builtin_expect(redo != 0, 0)) {
-      float lanes[8];
-      _mm256_storeu_ps(lanes, v);
-      redo_lanes(static_cast<unsigned>(redo), in, lanes, i, kStored);
-      v = _mm256_loadu_ps(lanes);
+    // The common case as in kernel_avx512; a zero word's scale is negative, so its -0 is cleared.
+    const __m256i exponent = _mm256_and_si256(w, exponent_bits);
+    const __m256i scale_bits =
+        _mm256_sub_epi32(_mm256_slli_epi32(exponent, 1), scale_bias);
+    const __m256i signed_fraction = _mm256_sign_epi32(_mm256_and_si256(w, fraction_mask), w);
+    const __m256i zero_word = _mm256_cmpeq_epi32(w, zero);
+    const __m256i common = _mm256_and_si256(_mm256_cmpgt_epi32(exponent, below_common),
+                                            _mm256_cmpgt_epi32(above_common, exponent));
+    __m256 v = _mm256_andnot_ps(
+        _mm256_castsi256_ps(zero_word),
+        _mm256_mul_ps(_mm256_cvtepi32_ps(signed_fraction), _mm256_castsi256_ps(scale_bits)));
+    if (__builtin_expect(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(common, zero_word))) != 0xff,
+            0)) {
+      v = general_avx2(in, w, i, kStored);
     }
     _mm256_storeu_ps(out + i, v);
     if (kRange) {
@@ -283,10 +311,12 @@ __attribute__((target("avx512f,avx512bw"), noinline)) __m512 general_avx512(
   return v;
 }
 
-template <bool kStored, bool kRange>
-__attribute__((target("avx512f,avx512bw"))) std::size_t kernel_avx512(const unsigned char* in,
-                                                                      float* out, std::size_t n,
-                                                                      float* lo, float* hi) {
+// 16 words (as loaded, in storage order for kStored) to REALs. Common case first: E in
+// 39..101 (or an all-zero word), where the result is the signed fraction times the REAL
+// 2^(4E-280), a normal number, exact or overflowing to infinity; the rest by general_avx512.
+template <bool kStored>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512 convert_avx512(
+    const unsigned char* in, __m512i w, std::size_t i) {
   const __m512i byte_swap =
       _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   const __m512i fraction_mask = _mm512_set1_epi32(0x00ffffff);
@@ -295,41 +325,57 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t kernel_avx512(const unsi
   const __m512i scale_bias = _mm512_set1_epi32(153 << 23);  // (4E - 280 + 127) << 23
   const __m512i one_field = _mm512_set1_epi32(1 << 23);
   const __m512i normal_fields = _mm512_set1_epi32(254 << 23);
+  if (kStored) w = _mm512_shuffle_epi8(w, byte_swap);
+  const __m512i fraction = _mm512_and_si512(w, fraction_mask);
+  const __mmask16 nonzero = _mm512_test_epi32_mask(w, w);
+  const __mmask16 negative = _mm512_cmplt_epi32_mask(w, zero);
+  const __m512i scale_bits =
+      _mm512_sub_epi32(_mm512_slli_epi32(_mm512_and_si512(w, exponent_bits), 1), scale_bias);
+  const __mmask16 common =
+      _mm512_cmplt_epu32_mask(_mm512_sub_epi32(scale_bits, one_field), normal_fields);
+  __m512 v = _mm512_maskz_mul_ps(
+      nonzero, _mm512_cvtepi32_ps(_mm512_mask_sub_epi32(fraction, negative, zero, fraction)),
+      _mm512_castsi512_ps(scale_bits));
+  if (__builtin_expect(_kandn_mask16(common, nonzero) != 0, 0)) {
+    v = general_avx512<kStored>(in, w, fraction, negative, i);
+  }
+  return v;
+}
+
+template <bool kStored, bool kRange>
+__attribute__((target("avx512f,avx512bw"))) std::size_t kernel_avx512(const unsigned char* in,
+                                                                      float* out, std::size_t n,
+                                                                      float* lo, float* hi) {
   std::size_t i = 0;
   __m512 vlo = _mm512_set1_ps(kRange ? *lo : 0.0f);
   __m512 vhi = vlo;
   for (; i + 16 <= n; i += 16) {
-    __m512i w = _mm512_loadu_si512(in + 4 * i);
-    if (kStored) w = _mm512_shuffle_epi8(w, byte_swap);
-    // Common case first: E in 39..101 (or an all-zero word), where the result is the signed
-    // fraction times the REAL 2^(4E-280), a normal number, exact or overflowing to infinity.
-    const __m512i fraction = _mm512_and_si512(w, fraction_mask);
-    const __mmask16 nonzero = _mm512_test_epi32_mask(w, w);
-    const __mmask16 negative = _mm512_cmplt_epi32_mask(w, zero);
-    const __m512i scale_bits =
-        _mm512_sub_epi32(_mm512_slli_epi32(_mm512_and_si512(w, exponent_bits), 1), scale_bias);
-    const __mmask16 common = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(scale_bits, one_field),
-                                                      normal_fields);
-    __m512 v = _mm512_maskz_mul_ps(
-        nonzero, _mm512_cvtepi32_ps(_mm512_mask_sub_epi32(fraction, negative, zero, fraction)),
-        _mm512_castsi512_ps(scale_bits));
-    if (__builtin_expect(_kandn_mask16(common, nonzero) != 0, 0)) {
-      v = general_avx512<kStored>(in, w, fraction, negative, i);
-    }
+    const __m512 v = convert_avx512<kStored>(in, _mm512_loadu_si512(in + 4 * i), i);
     _mm512_storeu_ps(out + i, v);
     if (kRange) {
       vlo = _mm512_min_ps(v, vlo);
       vhi = _mm512_max_ps(v, vhi);
     }
   }
-  if (kRange && i > 0) {
+  // The last words by masked loads and stores (kept out of the loop: masked stores are slow on
+  // some processors); the lanes beyond n read as zero words, which take the common path.
+  if (i < n) {
+    const auto lanes = static_cast<__mmask16>((1u << (n - i)) - 1);
+    const __m512 v = convert_avx512<kStored>(in, _mm512_maskz_loadu_epi32(lanes, in + 4 * i), i);
+    _mm512_mask_storeu_ps(out + i, lanes, v);
+    if (kRange) {
+      vlo = _mm512_mask_min_ps(vlo, lanes, v, vlo);
+      vhi = _mm512_mask_max_ps(vhi, lanes, v, vhi);
+    }
+  }
+  if (kRange && n > 0) {
     float lanes_lo[16];
     float lanes_hi[16];
     _mm512_storeu_ps(lanes_lo, vlo);
     _mm512_storeu_ps(lanes_hi, vhi);
     combine_lanes(lanes_lo, lanes_hi, 16, lo, hi);
   }
-  return i;
+  return n;
 }
 
 #endif  // ZEB_X86

@@ -7,11 +7,8 @@
 // buffer is converted straight from it. A trace larger than the buffer is read into the work
 // array the routine allocates per call.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -152,52 +149,6 @@ void store_samples(int fmt, const unsigned char* in, float* out, std::size_t n, 
   zebutil::sequential_range(out, n, lo, hi);
 }
 
-#ifndef ZEB_BACKUP
-#define ZEB_BACKUP 0
-#endif
-#ifndef ZEB_BATCH
-#define ZEB_BATCH (3 << 20)
-#endif
-unsigned char sink[1 << 16];
-unsigned char backup[4 << 20];
-
-int read_direct(TraceFile& f, int fmt, std::int64_t lead, std::int64_t post, std::size_t nsamp,
-                int ntraces, float* data, float* range) {
-  struct stat st;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  const std::int64_t bytes = static_cast<std::int64_t>(nsamp) * 4;
-  const std::int64_t stride = lead + bytes + post;
-  const std::int64_t start = f.position;
-  int complete = 0;
-  if (st.st_size >= start + lead + bytes)
-    complete = static_cast<int>(std::min<std::int64_t>(ntraces, (st.st_size - start - lead - bytes) / stride + 1));
-  std::size_t per = std::max<std::size_t>(1, ZEB_BATCH / bytes);
-  if (per > 512) per = 512;
-  struct iovec iov[1024];
-  int t = 0;
-  while (t < complete) {
-    const int m = static_cast<int>(std::min<std::size_t>(per, complete - t));
-    int k = 0;
-    for (int j = 0; j < m; ++j) {
-      if (j > 0 && lead + post > 0) iov[k++] = {sink, static_cast<std::size_t>(lead + post)};
-      iov[k++] = {data + static_cast<std::size_t>(t + j) * nsamp, static_cast<std::size_t>(bytes)};
-    }
-    const std::int64_t want = m * bytes + (m - 1) * (lead + post);
-#if ZEB_BACKUP
-    std::memcpy(backup, data + static_cast<std::size_t>(t) * nsamp, m * bytes);
-#endif
-    const ssize_t got = preadv(f.fd, iov, k, start + t * stride + lead);
-    if (got != want) { f.position = start + t * stride; return t; }
-    for (int j = 0; j < m; ++j) {
-      float* col = data + static_cast<std::size_t>(t + j) * nsamp;
-      store_samples(fmt, reinterpret_cast<unsigned char*>(col), col, nsamp, &range[2 * (t + j)], &range[2 * (t + j) + 1]);
-    }
-    t += m;
-  }
-  f.position = start + t * stride;
-  return t;
-}
-
 // Walks the file: positions at the first trace, then reads trace by trace. IER only on failure.
 void read_traces(TraceFile& f, int fmt, int nfilehdr, int ntracehdr, int npre, int npost,
                  std::size_t nsamp, int ntraces, std::size_t width, unsigned char* work,
@@ -209,11 +160,7 @@ void read_traces(TraceFile& f, int fmt, int nfilehdr, int ntracehdr, int npre, i
       return;
     }
   }
-  int t0 = 0;
-  const std::int64_t hdr = nfilehdr >= 1 ? ntracehdr : 0;
-  if (width == 4 && hdr >= 0 && (npre >= 1 ? npre : 0) + hdr + (npost >= 1 ? npost : 0) <= (int)sizeof sink)
-    t0 = read_direct(f, fmt, (npre >= 1 ? npre : 0) + hdr, npost >= 1 ? npost : 0, nsamp, ntraces, data, range);
-  for (int t = t0; t < ntraces; ++t) {
+  for (int t = 0; t < ntraces; ++t) {
     if (npre >= 1 && !move_to(f, f.position + npre)) {
       *ier = kBadSkip;
       return;

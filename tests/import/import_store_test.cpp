@@ -105,6 +105,56 @@ TEST_F(ImportStore, NamesWithQuotesAndBracketsAreStoredIntact) {
   EXPECT_EQ(count("Line List Table"), 1);
 }
 
+TEST_F(ImportStore, AFatalErrorKeepsTheWholeBlocksStoredBeforeIt) {
+  std::ifstream in(kExamples + "line_10000n.raw", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The 20th block of the example.
+  const std::size_t block = text.find("\n0020\r\n");
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t inside = text.find("U  ", text.find("  Wn", block));
+  const std::size_t line_start = text.rfind('\n', inside) + 1;
+  // Cut after the block's type line, or a line of a megabyte among its windows.
+  const std::size_t after_type = text.find('\n', block + 7) + 1;
+  const std::string cut = text.substr(0, after_type);
+  const std::string long_line = text.substr(0, line_start) + std::string(1 << 20, '7') +
+                                "x\r\n" + text.substr(line_start);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {{"truncated", cut}, {"megabyte line", long_line}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* table : {"Readings Data Table", "Readings Block Table", "Header Data Table",
+                              "Header Block Table", "Survey Data Files", "Station Data Table",
+                              "Line List Table"}) {
+      db.execute(std::string("DELETE FROM [") + table + "]");
+    }
+    const std::string file = dir.file(std::string(c.name) + ".raw");
+    std::ofstream(file, std::ios::binary) << c.content;
+    ScriptedInteraction ui;
+    ImportDriver driver(ui, policies);
+    // The scan already finds the fault: its message names the line.
+    EXPECT_EQ(driver.select_file(file), -1);
+    ASSERT_FALSE(driver.fatal_text().empty());
+    EXPECT_NE(driver.fatal_text().find("on line : "), std::string::npos) << driver.fatal_text();
+    EXPECT_LT(driver.fatal_text().size(), 200u);
+    // Stored all the same: the blocks before the fault stay, each with all of its readings.
+    TranslationTable form(driver.import_state().inputs, header.channels, policies, ui);
+    ASSERT_TRUE(form.load());
+    while (form.next_enabled()) form.next();
+    driver.store(file, db, header, form.channel_map(),
+                 [](const LineHeaderValues& shown, bool&) {
+                   return std::optional<LineHeaderValues>(shown);
+                 });
+    EXPECT_EQ(count("Readings Block Table"), 18);  // blocks 2 to 19
+    EXPECT_EQ(count("Readings Data Table"), 18);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM [Readings Block Table] WHERE ID NOT IN "
+                        "(SELECT ReadingID FROM [Readings Data Table])")
+                  .as_int(),
+              0);
+  }
+}
+
 TEST_F(ImportStore, TheExampleFileGivesTheExpectedRows) {
   ScriptedInteraction ui;
   const std::string file = kExamples + "line_10000n.raw";

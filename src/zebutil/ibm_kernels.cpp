@@ -7,6 +7,10 @@
 // chosen once from what the processor offers), with the integer reading of E = 0 and E = 127
 // and the zero fraction done by masks. The rare words whose result underflows or overflows are
 // redone by the scalar rule, which rounds through a double (exact for every IBM value).
+// AVX2 and AVX-512 first try the shorter path that covers real traces: when every word has
+// E in 39..101 (or is all zero), 2^(4E-280) is itself a normal REAL and the signed fraction
+// times it is the result (exact, or an overflow rounded to infinity as the scalar rule does);
+// only a vector holding another word takes the full masked steps.
 //
 // Range rule: start from the first value and take a later one only when strictly
 // smaller (larger). MIN/MAX instructions keep their second operand unless the first is strictly
@@ -101,9 +105,9 @@ void first_zero_fixup(const float* x, float* lo, float* hi) {
   if (*hi == 0.0f) *hi = x[first];
 }
 
-// A kernel converts the first words of `in` (a multiple of its width, or all n) and returns how many;
-// with kRange it also folds their results into *lo and *hi (which hold the first result on
-// entry).
+// A kernel converts the first words of `in` (a multiple of its width, or all n) and returns
+// how many; with kRange it also folds their results into *lo and *hi (which hold the first
+// result on entry).
 using Kernel = std::size_t (*)(const unsigned char*, float*, std::size_t, float*, float*);
 
 template <bool kStored, bool kRange>
@@ -243,8 +247,7 @@ __attribute__((target("avx2"))) std::size_t kernel_avx2(const unsigned char* in,
     if (kStored) w = _mm256_shuffle_epi8(w, byte_swap);
     // The common case as in kernel_avx512; a zero word's scale is negative, so its -0 is cleared.
     const __m256i exponent = _mm256_and_si256(w, exponent_bits);
-    const __m256i scale_bits =
-        _mm256_sub_epi32(_mm256_slli_epi32(exponent, 1), scale_bias);
+    const __m256i scale_bits = _mm256_sub_epi32(_mm256_slli_epi32(exponent, 1), scale_bias);
     const __m256i signed_fraction = _mm256_sign_epi32(_mm256_and_si256(w, fraction_mask), w);
     const __m256i zero_word = _mm256_cmpeq_epi32(w, zero);
     const __m256i common = _mm256_and_si256(_mm256_cmpgt_epi32(exponent, below_common),

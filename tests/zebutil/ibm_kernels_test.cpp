@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -192,6 +193,64 @@ TEST(IbmKernels, SignedZerosInDifferentLanes) {
                                              &lo, &hi);
           ASSERT_EQ(bits(lo), bits(want_lo)) << level.name << " " << a << " " << b;
           ASSERT_EQ(bits(hi), bits(want_hi)) << level.name << " " << a << " " << b;
+        }
+      }
+    }
+  }
+}
+
+TEST(IbmKernels, OrdinaryExponentsWithOneUnusualWordAnywhere) {
+  // Real traces are mostly words with E in the middle of its range, which the vector kernels
+  // convert by a shorter path than the rest; one unusual word among them (at each position of
+  // a vector and of the tail) must still come out as by the scalar rule, and so must the
+  // ordinary words nearest the ends of that path (E = 39 with the smallest fractions, E = 101
+  // overflowing to infinity).
+  BestLevelAfterwards restore;
+  const std::uint32_t unusual[] = {
+      0x00000000u,  // all zero: integer reading, +0
+      0x80000000u,  // integer reading, -16777216
+      0xC0000000u,  // E = 64, F = 0, sign set: +0, not -0
+      0x7F000005u,  // E = 127: integer reading
+      0x26FFFFFFu,  // E = 38
+      0x27000001u,  // E = 39, F = 1: 2^-124
+      0xA7000003u,  // E = 39, negative
+      0x65FFFFFFu,  // E = 101: overflow to +infinity
+      0xE5000001u,  // E = 101, F = 1: -2^124
+      0x66000001u,  // E = 102
+      0x20FFFFFFu,  // E = 32: a subnormal
+      0x81000001u,  // E = 1: underflows to -0
+  };
+  std::mt19937 rng(20240611);
+  for (const Level& level : kLevels) {
+    if (!zebutil::select_simd_level(level.level)) continue;
+    for (std::uint32_t odd : unusual) {
+      constexpr std::size_t n = 37;  // two vectors of 16 and a tail, or four of 8 and a tail
+      for (std::size_t at = 0; at < n; ++at) {
+        std::vector<std::uint32_t> words(n);
+        for (auto& w : words) w = (rng() & 0x80FFFFFFu) | ((39 + rng() % 63) << 24);
+        words[at] = odd;
+        std::vector<float> expected(n);
+        for (std::size_t i = 0; i < n; ++i) expected[i] = zebutil::ibm_word_to_single(words[i]);
+        float want_lo;
+        float want_hi;
+        reference_range(expected, &want_lo, &want_hi);
+        for (bool stored : {true, false}) {
+          const auto bytes = storage_bytes(words, stored);
+          std::vector<float> out(n);
+          float lo;
+          float hi;
+          zebutil::ibm_words_to_single_range(bytes.data(), out.data(), n,
+                                             stored ? IbmWordOrder::stored : IbmWordOrder::reversed,
+                                             &lo, &hi);
+          char word[16];
+          std::snprintf(word, sizeof word, "%08X", odd);
+          const std::string where = std::string(level.name) + " word " + word + " at " +
+                                    std::to_string(at) + (stored ? " stored" : " reversed");
+          for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(bits(out[i]), bits(expected[i])) << where << " element " << i;
+          }
+          ASSERT_EQ(bits(lo), bits(want_lo)) << where;
+          ASSERT_EQ(bits(hi), bits(want_hi)) << where;
         }
       }
     }

@@ -215,7 +215,9 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
          st.side_y = mapped_def.tx_side_y;
          st.turns = mapped_def.tx_turns;
        }},
-      {freq_differs, policies_.frequency, "Transmitter frequency defintion does not match", true,
+      // The frequency belongs to the data block, not to its header: a mismatch skips this
+      // channel only, never the later blocks of the header.
+      {freq_differs, policies_.frequency, "Transmitter frequency defintion does not match", false,
        false, [&] { st.frequency = mapped_def.tx_frequency; }},
       {tx_differs, policies_.tx_delay, "Transmitter delay does not match", true, true,
        [&] { st.tx_delay = mapped_def.tx_delay; }},
@@ -268,11 +270,15 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
     windows = file;
     if (mode == 1 && gdp_widths) apply_gdp_widths(windows, st.frequency);
     save_windows = true;
-  } else if (!substituted) {
-    if (windows_differ(windows, state_.data.windows)) {
-      channel_error("One or more time windows do not match", true);
+  } else {
+    // A substituted delay shifts the file's windows, so they are not compared. The windows
+    // belong to the data block: a mismatch skips this channel only, not the header's later
+    // blocks.
+    if (!substituted && windows_differ(windows, state_.data.windows)) {
+      channel_error("One or more time windows do not match", false);
       return true;
     }
+    // Windows beyond the definition's are kept rather than dropped with their values.
     if (state_.data.windows.size() > windows.size()) {
       windows.insert(windows.end(), state_.data.windows.begin() + static_cast<long>(windows.size()),
                      state_.data.windows.end());
@@ -339,13 +345,14 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
   const std::size_t n = windows_of(used_def.name).size();
   std::vector<float> values(n, kBlank);
   const float current = state_.block.tx_current;
-  double scale = 1.0;
-  bool no_current = false;
+  // Voltages become V/A; other units are stored as read.
+  double units_per_volt = 0.0;
   const std::string units = trim(used_def.units);
-  if (equals_ignore_case(units, "V")) scale = 1.0 / current;
-  else if (equals_ignore_case(units, "mV")) scale = 1.0 / (current * 1000.0);
-  else if (equals_ignore_case(units, "uV")) scale = 1.0 / (current * 1000000.0);
-  if (!equals_ignore_case(units, "V/A") && !units.empty() && current == 0.0f) no_current = true;
+  if (equals_ignore_case(units, "V")) units_per_volt = 1.0;
+  else if (equals_ignore_case(units, "mV")) units_per_volt = 1000.0;
+  else if (equals_ignore_case(units, "uV")) units_per_volt = 1000000.0;
+  const double scale = units_per_volt > 0.0 ? 1.0 / (current * units_per_volt) : 1.0;
+  const bool no_current = units_per_volt > 0.0 && current == 0.0f;
   for (std::size_t w = 0; w < n && w < c.values.size(); ++w) {
     // Without a current a voltage cannot become V/A: the window has no value.
     values[w] = no_current ? kBlank : static_cast<float>(c.values[w] * scale);

@@ -109,9 +109,10 @@ int ImportDriver::store(const std::string& path, db::Database& db, survey::Surve
         "SELECT ID, ReadingDateTime FROM [Readings Block Table] ORDER BY ReadingDateTime, ID",
         db::RecordsetKind::Snapshot);
     for (; !rs.eof(); rs.move_next()) {
-      s.blocks_by_time.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+      s.blocks_by_time.add_existing(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     }
   }
+  s.blocks_by_time.start_pass(s.next_block);
   // Every block runs under a savepoint whose statement journal would otherwise go to a
   // temporary file each time; kept in memory it holds one block's pages at most.
   struct MemoryJournals {

@@ -98,8 +98,9 @@ int ImportDriver::store_reading_block(int mode) {
   const std::string when = to_iso(state_.block.reading_time);
   long long id = 0;
   bool replace = false;
-  const long long* found = mode == 1 ? s.blocks_by_time.find(when) : nullptr;
-  if (found != nullptr) {
+  const std::optional<long long> found =
+      mode == 1 ? s.blocks_by_time.find(db, when) : std::nullopt;
+  if (found) {
     const Answer a = ui_.ask_yes_no_cancel(
         duplicate_prompt(state_),
         "This data record block is already in the database, replace existing record?");
@@ -137,7 +138,7 @@ int ImportDriver::store_reading_block(int mode) {
           "ReadingVoltage, TransmitterLocation, ReceiverLocation, TransmitterCurrent, "
           "BlockNumber, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           values);
-      if (mode == 1) s.blocks_by_time.add(when, id);
+      if (mode == 1) s.blocks_by_time.stored(when, id);
     }
   } catch (const db::EngineError& e) {
     ui_.message("An error occurred while storing the GDP data : " + e.description());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <type_traits>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "database/engine.hpp"
+#include "database/recordset.hpp"
 #include "import/import_driver.hpp"
 
 namespace veldar::import {
@@ -54,6 +56,56 @@ class TimeIndex {
   std::vector<std::pair<long long, long long>> rows_;
 };
 
+// The reading blocks by date and time. Those in the database before the pass are indexed;
+// those of the pass are not kept while the file's times only grow, which is how a receiver
+// writes them: a time after the latest of the pass cannot repeat one of its blocks, and any
+// other is looked up in the table among the pass's rows. A file whose times often go back gets
+// an index of the pass as well, so the look-ups stay cheap.
+class BlockTimes {
+ public:
+  void add_existing(std::string_view iso, long long id) { existing_.add(iso, id); }
+  // The first row identity this pass hands out.
+  void start_pass(long long first_id) { first_id_ = first_id; }
+
+  std::optional<long long> find(db::Database& db, const std::string& iso) {
+    if (const long long* id = existing_.find(iso)) return *id;
+    if (TimeIndex::key(iso) > latest_) return std::nullopt;
+    if (!pass_indexed_ && ++lookups_back_ > kLookupsBeforeIndex) index_pass(db);
+    if (pass_indexed_) {
+      const long long* id = pass_.find(iso);
+      return id != nullptr ? std::optional<long long>(*id) : std::nullopt;
+    }
+    const db::Value id = db.scalar(
+        "SELECT ID FROM [Readings Block Table] WHERE ID >= ? AND ReadingDateTime = ? ORDER BY ID",
+        {db::Value(first_id_), db::Value(iso)});
+    return id.is_null() ? std::nullopt : std::optional<long long>(id.as_int());
+  }
+
+  void stored(const std::string& iso, long long id) {
+    latest_ = std::max(latest_, TimeIndex::key(iso));
+    if (pass_indexed_) pass_.add(iso, id);
+  }
+
+ private:
+  static constexpr int kLookupsBeforeIndex = 256;
+
+  void index_pass(db::Database& db) {
+    db::Recordset rs = db.open_recordset(
+        "SELECT ID, ReadingDateTime FROM [Readings Block Table] WHERE ID >= ? "
+        "ORDER BY ReadingDateTime, ID",
+        db::RecordsetKind::Snapshot, {db::Value(first_id_)});
+    for (; !rs.eof(); rs.move_next()) pass_.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+    pass_indexed_ = true;
+  }
+
+  TimeIndex existing_;
+  TimeIndex pass_;
+  bool pass_indexed_ = false;
+  long long first_id_ = 0;
+  long long latest_ = std::numeric_limits<long long>::min();
+  int lookups_back_ = 0;
+};
+
 struct ImportDriver::Store {
   db::Database* db = nullptr;
   survey::SurveyHeader* header = nullptr;
@@ -69,7 +121,7 @@ struct ImportDriver::Store {
   long long next_header = 1, next_header_data = 1, next_block = 1, next_reading = 1,
             next_station = 1, next_line = 1;
   TimeIndex headers_by_time;
-  TimeIndex blocks_by_time;
+  BlockTimes blocks_by_time;
   // The stations known to be in [Station Data Table] for the line being stored (upper-cased,
   // trimmed); a line that comes back is looked up in the table again.
   std::string stations_line;

@@ -667,7 +667,10 @@ class GdpReader {
     if (c.station == rx) return {};
     const long long rounded = round_half_even(c.station);
     const long long digit = ((rounded % 10) + 10) % 10;
-    if (round_half_even(rx) == round_half_even(c.station / 10.0) * 10) {
+    // A station too large for whole numbers has no tens that could match the header's location.
+    long long tens = 0;
+    const bool whole = !__builtin_mul_overflow(round_half_even(c.station / 10.0), 10LL, &tens);
+    if (whole && round_half_even(rx) == tens) {
       c.rx_id = static_cast<float>(rounded - digit);
       c.station = rx;
       return std::to_string(digit);

@@ -96,7 +96,11 @@ bool parse_rot_file(std::istream& in, CoordinateTransform& transform) {
     if (!text) return false;
     *targets[i] = *text;
   }
-  t.map_sheets = trim(lines[first_number + 6]);
+  // Carriage returns left at the end (a line ending CR CR LF) are line ends, not map sheet text:
+  // kept, they would be stored with the sheets and lost again by the next read of a written file.
+  const std::string& sheets = lines[first_number + 6];
+  const std::size_t last = sheets.find_last_not_of(" \r");
+  t.map_sheets = last == std::string::npos ? std::string() : trim(sheets.substr(0, last + 1));
   t.projection = list_entry(projection_entries(), older ? lines[0] : lines[7]);
   if (!older) {
     t.hemisphere = list_entry(hemisphere_entries(), lines[8]);

@@ -232,6 +232,23 @@ TEST(GdpReader, ReceiverIdCharactersNameTheChannel) {
   EXPECT_EQ(asked.texts("yes_no").size(), 1u);
 }
 
+// Stations far beyond whole numbers cannot share the header location's tens: they are stations
+// of another place, asked about like any other.
+TEST(GdpReader, AStationBeyondWholeNumbersIsAnotherPlace) {
+  for (const std::string station : {"9.5e30", "-9.3e18", "1e300"}) {
+    std::vector<std::string> lines = fixture_lines("minimal.raw");
+    lines[13] = "  1 Hz " + station + " 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K";
+    ScriptedInteraction ui;
+    ui.answer(Answer::No);
+    ScanHost host(ui, 0);
+    const ReaderOutcome out = host.scan(join_lines(lines));
+    EXPECT_FALSE(out.fatal) << out.fatal_text;
+    ASSERT_EQ(host.state_.data.channels.size(), 1u) << station;
+    EXPECT_EQ(host.state_.data.channels[0].input_name, "Hz_1_0_16000") << station;
+    EXPECT_EQ(ui.texts("yes_no").size(), 1u) << station;
+  }
+}
+
 TEST(GdpReader, UnitMultiplierAndWidths) {
   struct Case {
     std::string text;

@@ -246,6 +246,22 @@ TEST(RotFile, OlderLayoutStartsWithTheProjection) {
   EXPECT_EQ(t.datum, "AGD66");
 }
 
+TEST(RotFile, CarriageReturnsEndingTheMapSheetsAreNotKept) {
+  const std::string cases[] = {"SH54-6\r\r", "SH54-6 \r \r\r", "\r\r"};
+  for (const std::string& sheets : cases) {
+    std::istringstream in("12.5\n1000\n5000\n345678.25\n6543210.5\n54\n" + sheets +
+                          "\nAMG\nNorthern\nWGC84\nANS\n");
+    CoordinateTransform t;
+    ASSERT_TRUE(parse_rot_file(in, t));
+    EXPECT_EQ(t.map_sheets, sheets[0] == 'S' ? "SH54-6" : "");
+  }
+  // A carriage return inside the text is the text's own and stays.
+  std::istringstream in("AMG\n 30.0\n0\n0.50\n500000\n7000000\n053\nA\rB\r\n");
+  CoordinateTransform t;
+  ASSERT_TRUE(parse_rot_file(in, t));
+  EXPECT_EQ(t.map_sheets, "A\rB");
+}
+
 TEST(RotFile, UnknownListTextsTakeTheFirstEntry) {
   CoordinateTransform t = sample_transform();
   t.projection = "LAMBERT";

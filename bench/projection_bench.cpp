@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "zebutil_geodesy.h"
+#include "bench/support/summary_reporter.hpp"
 
 namespace {
 
@@ -202,30 +203,6 @@ BENCHMARK(BM_Proj)
     ->Args({kLambert, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU seconds per iteration of every run (the median over --benchmark_repetitions=k);
-// CPU time, because the machines these run on are shared and wall time carries their load.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  SummaryReporter() : ConsoleReporter(OO_None) {}
-  std::map<std::string, std::vector<double>> runs_seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string key = r.run_name.function_name;
-      key.append(1, '/').append(r.run_name.args);
-      runs_seconds[key].push_back(r.cpu_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double median(const std::string& name) const {
-    const auto it = runs_seconds.find(name);
-    if (it == runs_seconds.end() || it->second.empty()) return 0.0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-};
-
 // Largest differences between the library and PROJ on all points: forward in metres, inverse
 // (of the library's own grid coordinates) in degrees.
 struct Accuracy {
@@ -263,7 +240,7 @@ Accuracy accuracy(Case c, bool approx) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  veldar::bench::SummaryReporter reporter(veldar::bench::SummaryReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_interaction.hpp"
 #include "common/interaction.hpp"
 #include "database/data_binary.hpp"
 #include "database/engine.hpp"
@@ -22,29 +23,6 @@ namespace {
 
 constexpr int kRows = 200000;
 constexpr int kWindows = 31;
-
-class SilentInteraction : public veldar::Interaction {
- public:
-  void message(const std::string& t, const std::string&) override {
-    std::fprintf(stderr, "%s\n", t.c_str());
-  }
-  veldar::Answer ask_yes_no(const std::string&, const std::string&) override {
-    return veldar::Answer::No;
-  }
-  veldar::Answer ask_yes_no_cancel(const std::string&, const std::string&) override {
-    return veldar::Answer::Cancel;
-  }
-  std::optional<std::string> input_box(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> choose_open_file(const veldar::FileChoice&) override { return {}; }
-  std::optional<std::string> choose_save_file(const veldar::FileChoice&) override { return {}; }
-  void progress(const std::string&, double) override {}
-  void log_line(const std::string&) override {}
-  bool cancel_requested() override { return false; }
-  void busy(bool) override {}
-};
 
 struct Row {
   long long id;
@@ -73,7 +51,7 @@ Row make_row(int i) {
 std::string fresh(const std::string& name) {
   auto path = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove(path);
-  SilentInteraction ui;
+  veldar::bench::Quiet ui;
   if (!veldar::db::create_database(path.string(), ui).ok) std::exit(1);
   return path.string();
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zebutil_filters.h"
+#include "bench/support/summary_reporter.hpp"
 
 namespace {
 
@@ -99,29 +100,6 @@ const std::vector<int64_t> kHalfWidths = {1, 5, 50, 500, 5000};
 BENCHMARK(BM_Zebutil)->ArgsProduct({kHalfWidths})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gsl)->ArgsProduct({kHalfWidths})->Unit(benchmark::kMillisecond);
 
-// Keeps the seconds per iteration of every run (median over --benchmark_repetitions=k).
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  SummaryReporter() : ConsoleReporter(OO_None) {}
-  std::map<std::string, std::vector<double>> runs_seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string key = r.run_name.function_name;
-      key.append(1, '/').append(r.run_name.args);
-      runs_seconds[key].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double median(const std::string& name) const {
-    const auto it = runs_seconds.find(name);
-    if (it == runs_seconds.end() || it->second.empty()) return 0.0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-};
-
 // Largest difference of the two outputs relative to max(1, |GSL|).
 double largest_difference(int h) {
   const float freq = freq_for(h);
@@ -146,7 +124,7 @@ double largest_difference(int h) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  veldar::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "zebutil_splines.h"
+#include "bench/support/summary_reporter.hpp"
 
 namespace {
 
@@ -110,30 +111,6 @@ void BM_Gsl(benchmark::State& state) {
 BENCHMARK(BM_Zebutil)->ArgsProduct({{32, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gsl)->ArgsProduct({{32, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// Keeps the seconds per iteration of every run for the summary (the median over repetitions,
-// --benchmark_repetitions=k).
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  SummaryReporter() : ConsoleReporter(OO_None) {}
-  std::map<std::string, std::vector<double>> runs_seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-      std::string key = r.run_name.function_name;
-      key.append(1, '/').append(r.run_name.args);
-      runs_seconds[key].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double median(const std::string& name) const {
-    const auto it = runs_seconds.find(name);
-    if (it == runs_seconds.end() || it->second.empty()) return 0.0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-};
-
 // Largest difference between the two splines over the evaluation points (they are the same
 // function, so this is rounding).
 double largest_difference(int n) {
@@ -162,7 +139,7 @@ double largest_difference(int n) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  veldar::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_interaction.hpp"
 #include "common/interaction.hpp"
 #include "database/data_binary.hpp"
 #include "database/engine.hpp"
@@ -23,33 +24,12 @@
 
 namespace bench_fixture {
 
+using veldar::bench::Quiet;
+
 constexpr int kLines = 20;
 constexpr int kStations = 500;
 constexpr int kChannels = 4;
 constexpr int kRepeats = 25;
-
-class Quiet : public veldar::Interaction {
- public:
-  void message(const std::string& t, const std::string&) override {
-    std::fprintf(stderr, "%s\n", t.c_str());
-  }
-  veldar::Answer ask_yes_no(const std::string&, const std::string&) override {
-    return veldar::Answer::No;
-  }
-  veldar::Answer ask_yes_no_cancel(const std::string&, const std::string&) override {
-    return veldar::Answer::Cancel;
-  }
-  std::optional<std::string> input_box(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> choose_open_file(const veldar::FileChoice&) override { return {}; }
-  std::optional<std::string> choose_save_file(const veldar::FileChoice&) override { return {}; }
-  void progress(const std::string&, double) override {}
-  void log_line(const std::string&) override {}
-  bool cancel_requested() override { return false; }
-  void busy(bool) override {}
-};
 
 inline void check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -445,19 +445,26 @@ class GdpReader {
 
   ChangePolicies& policies() { return host_.policies(); }
 
+  // The next line of a list (receiver, channel or window lines); false where the list ends: at
+  // the end of the file, a blank line, or a block line, which is handed back to start the next
+  // block.
+  bool next_list_line(std::string& line) {
+    if (!lines_.next(line) || trim(line).empty()) {
+      ended_ = true;
+      return false;
+    }
+    if (is_gdp_block_line(line)) {
+      lines_.give_back(std::move(line));
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+
   void read_receiver_lines() {
     st_.receivers.clear();
     std::string line;
-    while (lines_.next(line)) {
-      if (trim(line).empty()) {
-        ended_ = true;
-        return;
-      }
-      if (is_gdp_block_line(line)) {
-        lines_.give_back(std::move(line));
-        ended_ = true;
-        return;
-      }
+    while (next_list_line(line)) {
       const std::size_t eprom = line.find("EPROM");
       if (eprom != std::string::npos) {
         st_.block.machine_eprom =
@@ -566,19 +573,7 @@ class GdpReader {
     long channel_count = 0;
     std::string line;
     for (;;) {
-      if (!lines_.next(line)) {
-        ended_ = true;
-        break;
-      }
-      if (trim(line).empty()) {
-        ended_ = true;
-        break;
-      }
-      if (is_gdp_block_line(line)) {
-        lines_.give_back(std::move(line));
-        ended_ = true;
-        break;
-      }
+      if (!next_list_line(line)) break;
       if (field(line, 3, 2) == "Wn") {
         has_windows = true;
         break;
@@ -695,19 +690,7 @@ class GdpReader {
     int count = 0;
     const std::size_t channels = st_.data.channels.size();
     for (;;) {
-      if (!lines_.next(line)) {
-        ended_ = true;
-        break;
-      }
-      if (trim(line).empty()) {
-        ended_ = true;
-        break;
-      }
-      if (is_gdp_block_line(line)) {
-        lines_.give_back(std::move(line));
-        ended_ = true;
-        break;
-      }
+      if (!next_list_line(line)) break;
       const long n = lines_.count();
       ++count;
       std::string rest = line;

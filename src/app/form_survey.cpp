@@ -808,7 +808,7 @@ void FormSurvey::select_em_file() {
   scanned_ = std::move(found);
   scanned_file_ = *path;
   scan_channels_->clear();
-  for (const ScannedChannel& c : scanned_->channels) scan_channels_->addItem(q(c.name));
+  for (const import::InputChannel& c : scanned_->channels) scan_channels_->addItem(q(c.name));
   scan_channels_->setCurrentIndex(-1);
   scan_count_->setText(QString::number(scanned_->channels.size()));
 }
@@ -835,7 +835,7 @@ void FormSurvey::add_scanned_channel() {
   if (!scanned_ || chosen < 0 || chosen >= static_cast<int>(scanned_->channels.size())) return;
   const std::optional<int> slot = survey::first_free_slot(channels_);
   if (!slot) return;
-  const ScannedChannel& in = scanned_->channels[static_cast<std::size_t>(chosen)];
+  const import::InputChannel& in = scanned_->channels[static_cast<std::size_t>(chosen)];
   survey::ChannelDefinition c;
   c.name = survey::fit_text(in.name, survey::kChannelNameWidth);
   c.units.clear();
@@ -843,7 +843,7 @@ void FormSurvey::add_scanned_channel() {
   c.tx_side_y = in.tx_side_y;
   c.tx_turns = in.tx_turns;
   c.tx_delay = in.tx_delay;
-  c.tx_frequency = in.tx_frequency;
+  c.tx_frequency = in.frequency;
   c.alias_delay = in.alias_delay;
   c.antenna_delay = in.rx_delay;
   c.side = 1.0f;

@@ -14,6 +14,7 @@
 #include "app/core/receiver_definitions.hpp"
 #include "common/dates.hpp"
 #include "common/interaction.hpp"
+#include "import/import_state.hpp"
 #include "database/engine.hpp"
 #include "survey/define_channel.hpp"
 #include "survey/header_checks.hpp"
@@ -32,21 +33,11 @@ namespace veldar::app {
 
 class FormDefineChannel;
 
-// What the scan pass of a receiver file found, for the scan frame. The scan itself belongs to
-// the import of receiver files; the form reaches it through SurveyFormContext::scan.
-struct ScannedChannel {
-  std::string name;
-  float tx_side_x = 0.0f;
-  float tx_side_y = 0.0f;
-  std::int32_t tx_turns = 0;
-  float tx_delay = 0.0f;
-  float tx_frequency = 0.0f;
-  float alias_delay = 0.0f;
-  float rx_delay = 0.0f;
-};
-
+// What the scan pass of a receiver file found, for the scan frame: its input channels with the
+// set-up each was first seen under. The scan itself belongs to the import of receiver files; the
+// form reaches it through SurveyFormContext::scan.
 struct ScanFindings {
-  std::vector<ScannedChannel> channels;
+  std::vector<import::InputChannel> channels;
   std::optional<float> duty_cycle;
   float turn_on = 0.0f;
   float turn_off = 0.0f;

@@ -143,10 +143,7 @@ int main(int argc, char** argv) {
       if (driver.select_file(path) < 0) return std::nullopt;
       const veldar::import::ImportState& st = driver.import_state();
       app::ScanFindings found;
-      for (const veldar::import::InputChannel& in : st.inputs) {
-        found.channels.push_back({in.name, in.tx_side_x, in.tx_side_y, in.tx_turns, in.tx_delay,
-                                  in.frequency, in.alias_delay, in.rx_delay});
-      }
+      found.channels = st.inputs;
       found.duty_cycle = st.block.duty_cycle;
       found.operator_name = st.block.operator_id;
       found.job_number = st.block.job_number;

@@ -14,6 +14,7 @@
 
 #include "common/text.hpp"
 #include "database/recordset.hpp"
+#include "review/station_edit.hpp"
 #include "review/statistics.hpp"
 
 namespace veldar::app {
@@ -107,11 +108,8 @@ void StatisticsPanel::load() {
   for (; !channels.eof(); channels.move_next()) {
     channel_->addItem(QString::fromStdString(trim(channels.field_at(0).as_text())));
   }
-  db::Recordset lines = db->open_recordset(
-      "SELECT DISTINCT SurveyLine FROM [Station Data Table] ORDER BY SurveyLine",
-      db::RecordsetKind::Snapshot);
-  for (; !lines.eof(); lines.move_next()) {
-    included_->addItem(QString::fromStdString(to_upper(trim(lines.field_at(0).as_text()))));
+  for (const std::string& line : review::station_lines(*db)) {
+    included_->addItem(QString::fromStdString(to_upper(line)));
   }
 }
 

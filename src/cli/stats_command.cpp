@@ -6,6 +6,7 @@
 #include "cli/session_support.hpp"
 #include "common/text.hpp"
 #include "database/recordset.hpp"
+#include "review/station_edit.hpp"
 #include "review/statistics.hpp"
 
 namespace veldar::cli {
@@ -41,11 +42,7 @@ int run_stats(const std::vector<std::string>& args) {
   review::StatisticsRequest request;
   request.channel = operands[1];
   request.display_coordinate = o.display_coordinate;
-  db::Recordset lines = s.session.database().open_recordset(
-      "SELECT DISTINCT SurveyLine FROM [Station Data Table] ORDER BY SurveyLine",
-      db::RecordsetKind::Snapshot);
-  for (; !lines.eof(); lines.move_next()) {
-    const std::string line = trim(lines.field_at(0).as_text());
+  for (const std::string& line : review::station_lines(s.session.database())) {
     const bool out = std::any_of(excluded.begin(), excluded.end(), [&](const std::string& e) {
       return to_upper(e) == to_upper(line);
     });

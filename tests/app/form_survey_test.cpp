@@ -444,8 +444,8 @@ class FormSurveyTest : public QObject {
       host.log_line("Scanning data file : " + file);
       host.log_line("Block : 2 Channel field found: Hz_1_0_16000");
       veldar::app::ScanFindings found;
-      found.channels.push_back({"Hz_1_0_16000", 400, 400, 1, 0, 16, 0.0035f, 0.003f});
-      found.channels.push_back({"Hz_1_0_4000", 400, 400, 1, 0, 4, 0.0035f, 0.003f});
+      found.channels.push_back({"Hz_1_0_16000", 400, 400, 1, 0, 0.003f, 0.0035f, 16});
+      found.channels.push_back({"Hz_1_0_4000", 400, 400, 1, 0, 0.003f, 0.0035f, 4});
       found.duty_cycle = 50.0f;
       found.operator_name = "MOKA";
       found.job_number = "OG432";

@@ -182,9 +182,9 @@ std::optional<double> parse_number(std::string_view text) {
     while (i < body.size() && is_digit(body[i])) clean.push_back(body[i++]);
     if (i == exponent_start || i != body.size()) return std::nullopt;
     const std::string_view digits = body.substr(exponent_start, i - exponent_start);
-    // An exponent too long for a long is far outside a double either way.
+    // An exponent too long for a long is far outside a double either way: it saturates.
     if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc()) {
-      exponent = std::numeric_limits<long>::max() / 2;
+      exponent = std::numeric_limits<long>::max();
     }
     if (clean[clean.size() - digits.size() - 1] == '-') exponent = -exponent;
   }
@@ -194,8 +194,10 @@ std::optional<double> parse_number(std::string_view text) {
   if (result.ptr != clean.data() + clean.size()) return std::nullopt;
   if (result.ec == std::errc::result_out_of_range) {
     if (!significant) return clean.front() == '-' ? -0.0 : 0.0;
-    // Too small for a double reads as zero; too large is not a number.
-    if (leading_position + exponent > 0) return std::nullopt;
+    // Out of range is beyond the largest double or below half the smallest subnormal; the
+    // magnitude leading_position + exponent tells which. Compared instead of added: the exponent
+    // may be anywhere in the range of a long (leading_position is bounded by the text's length).
+    if (exponent > -leading_position) return std::nullopt;
     return clean.front() == '-' ? -0.0 : 0.0;
   }
   if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;

@@ -31,7 +31,9 @@ long long round_half_even(double v);
 // The numeric test of a whole text: optional blanks or tabs around an optional sign, digits with
 // at most one decimal point (".5" and "5." count) and an optional exponent introduced by e, E, d
 // or D (the last two as Fortran writes doubles). Nothing else: no thousands separators, hex,
-// "inf" or "nan". nullopt when the text is not such a number or overflows a double.
+// "inf" or "nan". nullopt when the text is not such a number or overflows a double, whatever the
+// size of its exponent; a value that rounds to zero below the smallest subnormal reads as zero
+// of its sign ("1e-999999999999" is 0, "1e999999999999" is nullopt).
 std::optional<double> parse_number(std::string_view text);
 
 // parse_number for a value kept as a single: nullopt also when it lies beyond a single's range.

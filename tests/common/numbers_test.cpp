@@ -160,6 +160,41 @@ TEST(ParseNumber, AcceptsWholeNumericTextsOnly) {
   for (const auto& text : bad) EXPECT_FALSE(parse_number(text).has_value()) << "[" << text << "]";
 }
 
+// Exponents anywhere in the range of the exponent's own arithmetic: the decimal magnitude decides
+// between beyond a double (refused) and below its smallest value (zero of the value's sign), also
+// where magnitude plus exponent would not fit a whole number.
+TEST(ParseNumber, ExponentsAtTheLimitsOfWholeNumbers) {
+  const std::vector<std::pair<std::string, double>> zero = {
+      {"1e-999999999999", 0.0},
+      {"-1e-999999999999", -0.0},
+      {"3e-9223372036854775807", 0.0},
+      {"0.001e-9223372036854775807", 0.0},
+      {"0.001e-9223372036854775808", 0.0},
+      {"1e-99999999999999999999999", 0.0},
+      {"0e9223372036854775807", 0.0},
+      {"2.4703282292062327e-324", 0.0},  // just below half the smallest subnormal
+  };
+  for (const auto& [text, value] : zero) {
+    const auto got = parse_number(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(*got, value) << text;
+    EXPECT_EQ(std::signbit(*got), std::signbit(value)) << text;
+  }
+  // Close to the limits the value is still read, subnormals included.
+  EXPECT_EQ(parse_number("2.4703282292062328e-324"), std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(parse_number("0.0001e312"), 1e308);
+  EXPECT_EQ(parse_number("100000e-328"), 1e-323);
+  const std::vector<std::string> beyond = {
+      "3e9223372036854775807",     "-3e9223372036854775807", "100e9223372036854775806",
+      "1e9223372036854775808",     "1.7976931348623159e308", "0.01e9223372036854775807",
+      "12345e9223372036854775803",
+  };
+  for (const auto& text : beyond) {
+    EXPECT_FALSE(parse_number(text).has_value()) << text;
+    EXPECT_FALSE(parse_single(text).has_value()) << text;
+  }
+}
+
 TEST(NullValues, PresenceAndThresholdMarkers) {
   EXPECT_FALSE(is_present(kBlank));
   EXPECT_FALSE(is_present(static_cast<double>(kBlank)));

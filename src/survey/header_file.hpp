@@ -49,7 +49,9 @@ int write_header_file(SurveyHeader& header, HeaderFlags& flags, std::string& hea
 enum class HeaderFileStatus {
   Read,        // more than 9 header keys were recognised
   NotAHeader,  // too few keys: not a survey header file
-  Unreadable,  // a value that cannot be read, a cut-off list of elevations, an I/O error
+  Unreadable,  // a value that cannot be read, a cut-off list of elevations, an I/O error, a file
+               // that ends before its end marker, channel names that cannot be told apart or
+               // would break their column names
 };
 
 struct HeaderFileParse {
@@ -58,6 +60,7 @@ struct HeaderFileParse {
   int keys = 0;          // recognised keys, mask and threshold keys not counted
   std::string version;   // the file version taken from the title, "V1.00" when none
   long line_number = 0;  // the line being read when a value could not be read
+  std::string problem;   // why a file that reads cannot be used (with line_number), else empty
 };
 
 // Parses header file text into a fresh header. Never throws for any input.
@@ -66,7 +69,8 @@ HeaderFileParse parse_header_file(std::istream& in);
 // Reads a header file into `header`. On success `header` is replaced by the file's header and
 // `header_path` becomes `path`; otherwise both are left exactly as they were and the message
 // "Could not read survey header data from file" or "The file specified was not a survey header
-// file, try again" is shown. 0 or -1.
+// file, try again" is shown; when the file reads but cannot be used, the first message is
+// followed by the path and a line "Line <n>: <problem>". 0 or -1.
 int read_header_file(const std::string& path, SurveyHeader& header, std::string& header_path,
                      Interaction& ui);
 

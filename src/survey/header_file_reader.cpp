@@ -1,10 +1,13 @@
 // Reading the survey header file (*.emh), including files of older versions and their labels.
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "survey/channel_definition.hpp"
 #include "survey/header_file.hpp"
 #include "survey/number_text.hpp"
 
@@ -22,6 +25,12 @@ constexpr std::string_view kPerChannelTransmitterVersion = "V3.01";
 constexpr int kMinimumKeys = 9;
 
 struct BadValue {};  // a value that cannot be read: ends the whole read
+
+// A file that reads but cannot be used as it is: the line where it shows, and why.
+struct Unusable {
+  long line;
+  std::string problem;
+};
 
 enum class Key {
   SurveyName,
@@ -233,8 +242,13 @@ class Reader {
       parse();
       normalise_header(h_);
       result.status = keys_ > kMinimumKeys ? HeaderFileStatus::Read : HeaderFileStatus::NotAHeader;
+      if (result.status == HeaderFileStatus::Read) check_complete_and_usable();
     } catch (const BadValue&) {
       result.status = HeaderFileStatus::Unreadable;
+    } catch (const Unusable& u) {
+      result.status = HeaderFileStatus::Unreadable;
+      result.problem = u.problem;
+      line_number_ = u.line;
     } catch (const std::exception&) {
       result.status = HeaderFileStatus::Unreadable;
     }
@@ -274,6 +288,7 @@ class Reader {
 
   void block_marker() {
     const std::string title = next_trimmed();
+    enter_section(title);
     if (title == "! Start of Survey Header   !") {
       next_trimmed();
       next_trimmed();
@@ -288,6 +303,49 @@ class Reader {
       next_trimmed();
       std::string line;
       if (next(line)) pending_ = trim(line);
+    }
+  }
+
+  // Every section runs up to the next block marker, the last one up to the end marker; a file
+  // that ends before that marker was cut short and would leave the rest of the header unset.
+  void enter_section(const std::string& title) {
+    if (title == "! End of Survey Header       !") {
+      open_section_.reset();
+      return;
+    }
+    std::string name = title;
+    if (!name.empty() && name.front() == '!') name.erase(0, 1);
+    if (!name.empty() && name.back() == '!') name.pop_back();
+    name = trim(name);
+    // A marker cut before its title is still inside the section before it.
+    if (!name.empty() || !open_section_) open_section_ = name;
+  }
+
+  void check_complete_and_usable() const {
+    if (open_section_) {
+      const std::string where =
+          open_section_->empty() ? std::string() : " inside the " + *open_section_ + " section,";
+      throw Unusable{line_number_,
+                     "the file ends" + where + " before the end of the survey header"};
+    }
+    // The database compares channel names without regard to case, and each name is also part
+    // of its window columns' names.
+    for (std::size_t i = 0; i < h_.channels.size(); ++i) {
+      const ChannelDefinition& c = h_.channels[i];
+      if (!c.defined()) continue;
+      const std::string channel = std::to_string(i + 1);
+      if (std::optional<std::string> problem = channel_name_problem(c.name)) {
+        throw Unusable{name_lines_[i], "channel " + channel + ": " + *problem};
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        const ChannelDefinition& earlier = h_.channels[j];
+        if (!earlier.defined() || !equals_ignore_case(earlier.name, c.name)) continue;
+        const std::string both = "channels " + std::to_string(j + 1) + " and " + channel;
+        const long line = std::max(name_lines_[i], name_lines_[j]);
+        if (earlier.name == c.name) throw Unusable{line, both + " have the same name " + c.name};
+        throw Unusable{line, "the names of " + both + " (" + earlier.name + ", " + c.name +
+                                 ") differ only in case"};
+      }
     }
   }
 
@@ -459,6 +517,7 @@ class Reader {
         break;
       case Key::AntennaName:
         current_channel().name = v;
+        name_lines_[static_cast<std::size_t>(channel_ < 1 ? 0 : channel_ - 1)] = line_number_;
         break;
       case Key::Antenna:
         current_channel().device = v;
@@ -577,6 +636,8 @@ class Reader {
   std::istream& in_;
   SurveyHeader h_;
   std::optional<std::string> pending_;  // a line read ahead, to be handled next
+  std::optional<std::string> open_section_;      // the section being read, until the end marker
+  std::array<long, kMaxChannels> name_lines_{};  // where each channel's name was read
   std::string version_ = "V1.00";
   int channel_ = 0;
   int keys_ = 0;
@@ -606,6 +667,11 @@ int read_header_file(const std::string& path, SurveyHeader& header, std::string&
       return -1;
     case HeaderFileStatus::Unreadable:
       break;
+  }
+  if (!parsed.problem.empty()) {
+    ui.message(std::string(kReadFailed) + " " + path + "\nLine " +
+               std::to_string(parsed.line_number) + ": " + parsed.problem);
+    return -1;
   }
   ui.message(kReadFailed);
   return -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -170,7 +171,11 @@ TEST(HeaderFile, OlderVersionSpreadsTheTransmitterSetUpOfChannelOne) {
       " Antenna Delay (ms)         : 0.09\n"
       " AMG Zone number            : 55\n"
       " AMG System                 : AGD84\n"
-      " AMG grid X origin          : 500000\n";
+      " AMG grid X origin          : 500000\n"
+      " \n"
+      "!----------------------------!\n"
+      "! End of Survey Header       !\n"
+      "!----------------------------!\n";
   const HeaderFileParse parsed = parse_text(text);
   ASSERT_EQ(parsed.status, HeaderFileStatus::Read);
   EXPECT_EQ(parsed.version, "V2.40");
@@ -308,6 +313,89 @@ TEST_F(ReadingFiles, BadFilesLeaveTheHeaderAndPathUnchanged) {
     EXPECT_EQ(header, before) << c.name;
     EXPECT_EQ(header_path, "/old/survey.emh") << c.name;
   }
+}
+
+// Files that read but would give unusable or silently wrong channels: the message names the file,
+// the line and the problem.
+TEST_F(ReadingFiles, UnusableChannelsAndCutFilesAreRefused) {
+  const std::string good = join(header_file_lines(testing::sample_header(), context()));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  // The 1-based line of the first occurrence of `text`.
+  auto line_of = [](const std::string& in, const std::string& text) {
+    const std::size_t at = in.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return std::count(in.begin(), in.begin() + static_cast<long>(at), '\n') + 1;
+  };
+  auto lines_in = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  const std::string second_name = "Antenna Name               : Z_6Hz";
+  const std::string long_a = std::string(32, 'N') + "-early";
+  const std::string long_b = std::string(32, 'N') + "-late";
+  std::string long_names =
+      replaced("Antenna Name               : Z_25Hz", "Antenna Name : " + long_a);
+  long_names.replace(long_names.find(second_name), second_name.size(), "Antenna Name : " + long_b);
+  // Cut in half inside channel 2 (before its area), inside the comments, and before the end
+  // marker's title.
+  const std::string cut_in_channel =
+      good.substr(0, good.find(" Antenna Area", good.find(second_name)));
+  const std::string cut_in_comments = good.substr(0, good.find("  Station 300"));
+  const std::string cut_at_end = good.substr(0, good.find("! End of Survey Header"));
+  const struct {
+    const char* name;
+    std::string text;
+    long line;
+    std::string problem;
+  } cases[] = {
+      {"names differing in case", replaced(second_name, "Antenna Name : z_25HZ"),
+       line_of(good, second_name),
+       "the names of channels 1 and 2 (Z_25Hz, z_25HZ) differ only in case"},
+      {"the same name twice", replaced(second_name, "Antenna Name : Z_25Hz"),
+       line_of(good, second_name), "channels 1 and 2 have the same name Z_25Hz"},
+      {"the same name once cut to 32 characters", long_names, line_of(good, second_name),
+       "channels 1 and 2 have the same name " + std::string(32, 'N')},
+      {"closing bracket", replaced(second_name, "Antenna Name : Z]6Hz"), line_of(good, second_name),
+       "channel 2: The descriptive name cannot contain the character ] as it becomes part of "
+       "the channel's column names"},
+      {"opening bracket", replaced(second_name, "Antenna Name : [Z6Hz"), line_of(good, second_name),
+       "channel 2: The descriptive name cannot contain the character [ as it becomes part of "
+       "the channel's column names"},
+      {"cut inside channel 2", cut_in_channel, lines_in(cut_in_channel),
+       "the file ends inside the Contractor Information section, before the end of the survey "
+       "header"},
+      {"cut inside the comments", cut_in_comments, lines_in(cut_in_comments),
+       "the file ends inside the User Comments section, before the end of the survey header"},
+      {"cut before the end title", cut_at_end, lines_in(cut_at_end),
+       "the file ends inside the User Comments section, before the end of the survey header"},
+  };
+  for (const auto& c : cases) {
+    ScriptedInteraction local;
+    const std::string path = dir.file("bad.emh");
+    write_file(path, c.text);
+    EXPECT_EQ(read_header_file(path, header, header_path, local), -1) << c.name;
+    EXPECT_EQ(local.messages(),
+              std::vector<std::string>{"Could not read survey header data from file " + path +
+                                       "\nLine " + std::to_string(c.line) + ": " + c.problem})
+        << c.name;
+    EXPECT_EQ(header, before) << c.name;
+    EXPECT_EQ(header_path, "/old/survey.emh") << c.name;
+  }
+}
+
+// Names the database tells apart stay apart; a file with its end marker but nothing after it,
+// and a list of keys without any sections, are whole files.
+TEST_F(ReadingFiles, DistinctNamesAndWholeFilesAreRead) {
+  SurveyHeader other = testing::sample_header();
+  other.channels[1].name = "Z_25Hz_b";
+  other.channels[2] = testing::sample_channel("Z 25Hz", 0.0f);
+  const std::string text = join(header_file_lines(other, context()));
+  EXPECT_EQ(read(text.substr(0, text.size() - 1)), 0);  // no line end after the last marker
+  EXPECT_EQ(header, other);
+  EXPECT_EQ(parse_text(keys(10)).status, HeaderFileStatus::Read);
 }
 
 TEST_F(ReadingFiles, AMissingFileCannotBeRead) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -43,6 +44,9 @@ bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0
 
 std::string on_line(long n) { return "on line : " + std::to_string(n); }
 
+// The data error of a block that the end of the file cuts short.
+constexpr const char* kIncomplete = "Incomplete block at the end of the file";
+
 // Lines numbered from 1 as read; one line can be handed back so that a block line ending a list
 // starts the next block.
 class Lines {
@@ -54,10 +58,20 @@ class Lines {
       pending_.reset();
       return true;
     }
-    if (!read_line(in_, out)) return false;
+    if (!read_line(in_, out)) {
+      exhausted_ = true;
+      return false;
+    }
     ++count_;
+    // The stream ends inside a line only when that line has no line end.
+    cut_ = in_.eof() && !trim(out).empty();
     return true;
   }
+  // A read has met the end of the file.
+  bool exhausted() const { return exhausted_; }
+  // The last line of the file has no line end, holds more than blanks and was taken, not handed
+  // back: it may end in the middle of a value, and a cut number reads like a whole one.
+  bool last_line_cut() const { return cut_ && !pending_; }
   // The next line, or empty at the end of the file.
   std::string take() {
     std::string s;
@@ -71,6 +85,8 @@ class Lines {
   std::istream& in_;
   std::optional<std::string> pending_;
   long count_ = 0;
+  bool exhausted_ = false;
+  bool cut_ = false;
 };
 
 // The offending text as a message shows it: a line of any length must still fit a message box.
@@ -406,6 +422,10 @@ class GdpReader {
       st_.header_error = true;
     }
     check_alias_filter(n6);
+    if (lines_.last_line_cut()) {
+      incomplete_block("last line without a line end");
+      st_.header_error = true;
+    }
 
     if (!store_) return;
     if (st_.header_error || st_.block_error) {
@@ -586,13 +606,46 @@ class GdpReader {
       add_data_error(st_, st_.reason);
       st_.block_error = true;
     }
-    if (channel_count == 0) {
+    // Channel lines that run into the end of the file are a cut block, not an aborted reading.
+    if (channel_count == 0 && (has_windows || !lines_.exhausted())) {
       st_.reason = "Reading was aborted by the operator";
       add_data_error(st_, st_.reason);
       st_.block_error = true;
     }
-    if (has_windows) read_windows();
+    const int window_lines = has_windows ? read_windows() : 0;
+    check_end_of_file(has_windows, window_lines);
     finish_data_block(channel_count);
+  }
+
+  // A data block whose lists run into the end of the file may have lost its last lines or the
+  // end of its last value. It is whole only when its last line has its line end and it has as
+  // many windows as the last block of the same set-up (the receiver writes the same window
+  // series for it); a block of a set-up not seen before can only be taken as it is.
+  void check_end_of_file(bool has_windows, int window_lines) {
+    const std::pair<float, float> setup{st_.block.frequency, st_.block.tx_delay};
+    if (!lines_.exhausted()) {
+      window_lines_by_setup_[setup] = {st_.block.block_number, window_lines};
+      return;
+    }
+    std::string why;
+    if (lines_.last_line_cut()) {
+      why = "last line without a line end";
+    } else if (!has_windows || window_lines == 0) {
+      why = "no window lines";
+    } else if (const auto it = window_lines_by_setup_.find(setup);
+               it != window_lines_by_setup_.end() && window_lines < it->second.second) {
+      why = std::to_string(window_lines) + " windows, " + std::to_string(it->second.second) +
+            " in block " + std::to_string(it->second.first);
+    }
+    if (why.empty()) return;
+    incomplete_block(why);
+    st_.block_error = true;
+  }
+
+  void incomplete_block(const std::string& why) {
+    st_.reason = kIncomplete;
+    add_data_error(st_, st_.reason);
+    log_block(std::string(" - ") + kIncomplete + " (" + why + ") " + on_line(lines_.count()));
   }
 
   void channel_line(std::string line, long n, bool block_flagged, int position) {
@@ -685,7 +738,8 @@ class GdpReader {
     return std::to_string(digit);
   }
 
-  void read_windows() {
+  // The window lines; their number, also beyond the most a block keeps.
+  int read_windows() {
     std::string line;
     int count = 0;
     const std::size_t channels = st_.data.channels.size();
@@ -720,6 +774,7 @@ class GdpReader {
       add_data_error(st_, st_.reason);
       st_.block_error = true;
     }
+    return count;
   }
 
   void finish_data_block(long channel_count) {
@@ -817,6 +872,9 @@ class GdpReader {
   int last_windows_ = 0;
   bool alias_answer_in_ = false;
   std::map<std::string, std::string> previous_;
+  // Block number and window lines of the last whole data block of each frequency and
+  // transmitter delay.
+  std::map<std::pair<float, float>, std::pair<std::int32_t, int>> window_lines_by_setup_;
 };
 
 }  // namespace

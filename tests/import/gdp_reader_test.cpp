@@ -249,6 +249,100 @@ TEST(GdpReader, AStationBeyondWholeNumbersIsAnotherPlace) {
   }
 }
 
+// The minimal file's lines up to (not including) `end`, each with its line end, then `last`
+// without one (nothing when empty).
+std::string cut_minimal(std::size_t end, const std::string& last = {}) {
+  const std::vector<std::string> base = fixture_lines("minimal.raw");
+  return join_lines({base.begin(), base.begin() + static_cast<long>(end)}) + last;
+}
+
+// The minimal file without its closing blank line, and a second data block of the same set-up
+// (or at `setup`) with the first `windows` of its window lines, each with its line end.
+std::string with_second_block(std::size_t windows, const std::string& setup = {}) {
+  std::vector<std::string> lines = fixture_lines("minimal.raw");
+  lines.pop_back();
+  std::vector<std::string> second(lines.begin() + 9,
+                                  lines.begin() + 15 + static_cast<long>(windows));
+  second[0] = "0003";
+  if (!setup.empty()) second[3] = setup;
+  lines.insert(lines.end(), second.begin(), second.end());
+  return join_lines(lines);
+}
+
+// A block that the end of the file cuts short is a data error of that block: a last line without
+// its line end (a cut number reads like a whole one), a data block without window lines, or fewer
+// windows than the last block of the same set-up. The blocks before it are read as usual.
+TEST(GdpReader, ABlockCutShortByTheEndOfTheFileIsADataError) {
+  const std::string incomplete = "Incomplete block at the end of the file";
+  const std::string no_line_end = " - " + incomplete + " (last line without a line end) on line : ";
+  const struct {
+    const char* name;
+    std::string text;
+    long data_blocks;
+    std::string log;
+  } cases[] = {
+      {"cut inside the last decay value", cut_minimal(17, "  76.00U  0.0006"), 0,
+       "Block : 2" + no_line_end + "18"},
+      {"last window line whole but without its line end", cut_minimal(17, "  76.00U  0.00069969"),
+       0, "Block : 2" + no_line_end + "18"},
+      {"cut inside the channel line",
+       cut_minimal(13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.5"), 0,
+       "Block : 2" + no_line_end + "14"},
+      {"ends after the channel line", cut_minimal(14), 0,
+       "Block : 2 - " + incomplete + " (no window lines) on line : 14"},
+      {"ends after the Wn line", cut_minimal(15), 0,
+       "Block : 2 - " + incomplete + " (no window lines) on line : 15"},
+      {"second block short of its windows", with_second_block(2), 1,
+       "Block : 3 - " + incomplete + " (2 windows, 3 in block 2) on line : 26"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedInteraction ui;
+    ScanHost host(ui);
+    const ReaderOutcome out = host.scan(c.text);
+    EXPECT_FALSE(out.fatal) << out.fatal_text;
+    EXPECT_EQ(host.state_.data_errors, std::vector<std::string>{incomplete});
+    EXPECT_EQ(host.state_.counters.data_count, c.data_blocks);
+    EXPECT_EQ(host.state_.counters.readings_skipped, 1);
+    EXPECT_TRUE(host.logged(c.log)) << ::testing::PrintToString(host.log_);
+    EXPECT_EQ(host.state_.inputs.size(), c.data_blocks > 0 ? 1u : 0u);
+  }
+
+  // A header block cut short is not taken either.
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  host.scan(cut_minimal(6, " 1 TEM-LP   TEM/3 coil low pass  S/N 3181 Pass 0.9"));
+  EXPECT_EQ(host.state_.data_errors, std::vector<std::string>{incomplete});
+  EXPECT_TRUE(host.state_.header_error);
+  EXPECT_TRUE(host.logged("Block : 1" + no_line_end + "7")) << ::testing::PrintToString(host.log_);
+}
+
+// Whole blocks at the end of the file, with or without a blank line after them.
+TEST(GdpReader, AWholeLastBlockIsReadWithoutABlankLineAfterIt) {
+  const struct {
+    const char* name;
+    std::string text;
+    long data_blocks;
+  } cases[] = {
+      {"no blank line after the windows", cut_minimal(18), 1},
+      {"a last blank line without its line end", cut_minimal(18, "   "), 1},
+      {"second block with all its windows", with_second_block(3), 2},
+      {"second block of another set-up with fewer windows",
+       with_second_block(2, "4     N:   128  Cyc  I(A): 10.32    30U  3.5U"), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedInteraction ui;
+    ScanHost host(ui);
+    const ReaderOutcome out = host.scan(c.text);
+    EXPECT_FALSE(out.fatal) << out.fatal_text;
+    EXPECT_TRUE(host.state_.data_errors.empty())
+        << ::testing::PrintToString(host.state_.data_errors);
+    EXPECT_EQ(host.state_.counters.data_count, c.data_blocks);
+    EXPECT_EQ(host.state_.data.channels.at(0).values.size(), host.state_.data.windows.size());
+  }
+}
+
 TEST(GdpReader, UnitMultiplierAndWidths) {
   struct Case {
     std::string text;

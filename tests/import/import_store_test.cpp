@@ -363,6 +363,57 @@ std::vector<float> stored_values(db::Database& db, int block, const std::string&
   return db::decode_data_binary(blob.as_bytes(), static_cast<int>(n)).values;
 }
 
+// The example file ends with block 0061 (4 Hz, 31 windows, a blank line after them). Cut inside
+// that block, the block is reported and not stored; the blocks before it are stored whole.
+TEST_F(ImportStore, ABlockCutShortByTheEndOfTheFileIsNotStored) {
+  const std::string text = example_text();
+  const std::size_t last_block = text.find("\n0061\r\n");
+  ASSERT_NE(last_block, std::string::npos);
+  const std::size_t cut_value = text.find("2.9232e-08", last_block);  // its 30th window
+  const std::size_t twentieth = text.find("  4864.00U", last_block);
+  ASSERT_NE(cut_value, std::string::npos);
+  ASSERT_NE(twentieth, std::string::npos);
+  const std::size_t end_of_windows = text.rfind("\r\n\r\n") + 2;
+  const struct {
+    const char* name;
+    std::string content;
+    bool last_stored;
+    std::string log;
+  } cases[] = {
+      {"cut inside a decay value", text.substr(0, cut_value + 6), false,
+       "Block : 61 - Incomplete block at the end of the file (last line without a line end) on "
+       "line : 2287"},
+      {"cut at a line end after 20 windows", text.substr(0, twentieth), false,
+       "Block : 61 - Incomplete block at the end of the file (20 windows, 31 in block 58) on "
+       "line : 2277"},
+      {"whole, without the blank line after the windows", text.substr(0, end_of_windows), true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_survey();
+    ScriptedInteraction ui;
+    import(write_file(c.content), ui);
+    EXPECT_EQ(count("Readings Data Table"), c.last_stored ? 58 : 57);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM [Readings Data Table] WHERE BlockNumber = 61").as_int(),
+        c.last_stored ? 1 : 0);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM [Readings Data Table] WHERE BlockNumber = 60").as_int(), 1);
+    EXPECT_EQ(stored_values(db, 60, "Z_16Hz").size(), 31u);
+    for (float v : stored_values(db, 60, "Z_16Hz")) EXPECT_TRUE(is_present(v));
+    if (!c.last_stored) {
+      EXPECT_TRUE(logged(ui, c.log)) << ::testing::PrintToString(ui.log());
+      EXPECT_TRUE(logged(ui,
+                         "Data Block : 61 not stored because Incomplete block at the end "
+                         "of the file"));
+    } else {
+      const std::vector<float> last = stored_values(db, 61, "Z_4Hz");
+      EXPECT_EQ(last.size(), 31u);
+      for (float v : last) EXPECT_TRUE(is_present(v));
+    }
+  }
+}
+
 TEST_F(ImportStore, ZeroSetUpValuesOfABlockTakeTheDefinitionsValues) {
   const struct {
     const char* name;

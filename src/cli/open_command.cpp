@@ -10,9 +10,11 @@ namespace veldar::cli {
 const char* const kOpenHelp =
     "usage: veldar-cli open FILE.mdb [--display-coordinate=Station|TxID|RxID]\n"
     "\n"
-    "Opens a survey database as the program does: takes the backup copy (FILE.bak), brings an\n"
-    "older database up to date, cleans it up, and prints each step. A failed opening puts the\n"
-    "file back from the backup copy and exits with status 1.\n";
+    "Opens a survey database as the program does: checks that the file is a survey before\n"
+    "changing anything, takes the backup copy (FILE.bak) through the database engine, brings an\n"
+    "older database up to date, cleans it up, and prints each step. A file that another program\n"
+    "is writing is refused (\"The database is in use by another program\") and left alone. When\n"
+    "a later step fails, the file is put back from the backup copy; the exit status is 1.\n";
 
 int run_open(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -24,11 +26,11 @@ int run_open(const std::vector<std::string>& args) {
   if (!s.open(o.rest[0])) return 1;
   std::printf("backup copy: %s\n", db::backup_path(o.rest[0]).c_str());
   for (const auto& line : s.session.open_report()) std::printf("%s\n", line.c_str());
-  std::printf("tables: %zu, readings: %lld, stations: %lld, files: %lld\n",
-              s.session.database().table_names().size(),
-              s.session.database().scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int(),
-              s.session.database().scalar("SELECT COUNT(*) FROM [Station Data Table]").as_int(),
-              db::count_data_files(s.session.database()));
+  db::Database& db = s.session.database();
+  std::printf("tables: %zu, readings: %lld, stations: %lld, files: %lld\n", db.table_names().size(),
+              static_cast<long long>(db.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int()),
+              static_cast<long long>(db.scalar("SELECT COUNT(*) FROM [Station Data Table]").as_int()),
+              static_cast<long long>(db::count_data_files(db)));
   s.state.thresholds_applied = true;
   s.session.close_database(s.state, s.ui);
   return 0;

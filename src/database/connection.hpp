@@ -96,6 +96,9 @@ struct Connection {
 std::string lower(std::string_view s);
 ColumnKind column_kind(std::string_view declared, int& width);
 EngineError engine_error(sqlite3* handle, int rc);
+// Opens a connection with the program's functions and collation, extended error codes and a
+// busy wait; no pragmas. `flags` are sqlite3_open_v2's.
+std::shared_ptr<Connection> connect(const std::string& path, int flags);
 // A value made fit for a column of the given kind, or an EngineError (width, conversion).
 Value coerce_for_column(const ColumnInfo& column, const Value& v);
 

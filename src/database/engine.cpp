@@ -367,6 +367,8 @@ bool is_schema_statement(std::string_view sqlite_sql) {
   return verb.rfind("create", 0) == 0 || verb.rfind("alter", 0) == 0 || verb.rfind("drop", 0) == 0;
 }
 
+}  // namespace
+
 std::shared_ptr<Connection> connect(const std::string& path, int flags) {
   auto conn = std::make_shared<Connection>();
   const int rc = sqlite3_open_v2(path.c_str(), &conn->db, flags, nullptr);
@@ -386,6 +388,8 @@ std::shared_ptr<Connection> connect(const std::string& path, int flags) {
   conn->path = path;
   return conn;
 }
+
+namespace {
 
 void set_file_pragmas(Connection& conn) {
   // One file per survey: the rollback journal is deleted at each commit, so the database can
@@ -429,6 +433,9 @@ Database Database::open(const std::string& path) {
     Stmt probe(conn->db, "SELECT count(*) FROM sqlite_master");
     probe.step();
   } catch (const EngineError& e) {
+    // Only a file that is not a database is "unrecognized"; a lock or a read error is itself.
+    const int primary = e.number() < 3000 ? (e.number() & 0xff) : 0;
+    if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) throw;
     throw EngineError(kNotADatabase,
                       "Unrecognized database format '" + path + "' (" + e.description() + ").");
   }

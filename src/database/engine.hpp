@@ -42,6 +42,12 @@ class Database {
   // Opens an existing database file shared and writable. A missing file, a folder, a file that
   // is not a database or one that cannot be written is an EngineError.
   static Database open(const std::string& path);
+  // Opens an existing database file for reading only and changes nothing in it: no journal
+  // mode is set, and another program's write-ahead log is neither checkpointed nor deleted at
+  // close. A hot journal left by a crash is rolled back first, as any writer of the file would
+  // do, so that what is read is the last commit. A file being written by another program is an
+  // error for which is_in_use() holds.
+  static Database open_read_only(const std::string& path);
 
   bool is_open() const;
   const std::string& path() const;
@@ -72,6 +78,21 @@ class Database {
   long long next_id(std::string_view table, std::string_view column = "ID");
 
   bool in_transaction() const;
+
+  // A consistent copy of the whole database taken by the engine's online backup under its
+  // locks (never a copy of the bytes of a live file), written to a temporary name beside
+  // `target`, checked, and then renamed over `target`: an existing `target` stays as it was
+  // until the new copy is complete and sound. Throws EngineError.
+  void backup_to(const std::string& target);
+  // Replaces the whole content of this database with that of the database file `source` in
+  // one write transaction: an interruption leaves this database as it was. `source` must pass
+  // the full integrity check first. Throws EngineError.
+  void restore_from(const std::string& source);
+  // "ok", or the engine's description of the problems found. `quick` checks the structure of
+  // every page but not that indexes agree with their tables.
+  std::string integrity_check(bool quick = false);
+  // A number that changes whenever another connection commits to the file.
+  long long data_version();
 
   // Every statement the engine runs from now on, with its bound values written in, goes to the
   // callback (nullptr stops it). For logs and for replaying an operation elsewhere.

@@ -29,6 +29,14 @@ enum AdapterError : int {
   kNotADatabase = 3343,       // a file that is not a survey database
   kReadOnly = 3051,           // a file that cannot be opened for writing
   kCannotOpen = 3044,         // a missing file or folder
+  kDamaged = 3049,            // a database file that fails the integrity check
+  kChangedSinceBackup = 3197, // another program wrote to the file after its backup copy
 };
+
+// The database is locked by another connection (a writer in another program, most often).
+inline bool is_in_use(const EngineError& e) {
+  const int primary = e.number() & 0xff;
+  return e.number() < 3000 && (primary == 5 || primary == 6);  // SQLITE_BUSY, SQLITE_LOCKED
+}
 
 }  // namespace veldar::db

@@ -36,6 +36,8 @@ class UpgradeLog {
       tx.commit();
       lines_.push_back(what);
     } catch (const EngineError& e) {
+      // Another program writing the file is no reason to go on with a half-upgraded database.
+      if (is_in_use(e)) throw;
       lines_.push_back(what + " failed: " + e.description());
     }
   }
@@ -107,15 +109,22 @@ std::string header_path_for(std::string_view database_path) {
   return std::string(database_path.substr(0, at)) + ".emh";
 }
 
-int check_known_tables(Database& db) {
+int count_known_tables(Database& db) {
   std::set<std::string> known;
   for (const auto& t : survey_tables()) known.insert(upper_ascii(t.name));
   int count = 0;
   for (const auto& name : db.table_names()) {
-    const std::string trimmed = trim(name);
-    if (known.count(upper_ascii(trimmed)) != 0) ++count;
-    if (upper_ascii(trimmed) == "CHANID") db.execute("DROP TABLE chanID;");
-    if (upper_ascii(trimmed) == "BLOCKID") db.execute("DROP TABLE blockID;");
+    if (known.count(upper_ascii(trim(name))) != 0) ++count;
+  }
+  return count;
+}
+
+int check_known_tables(Database& db) {
+  const int count = count_known_tables(db);
+  for (const auto& name : db.table_names()) {
+    const std::string trimmed = upper_ascii(trim(name));
+    if (trimmed == "CHANID") db.execute("DROP TABLE chanID;");
+    if (trimmed == "BLOCKID") db.execute("DROP TABLE blockID;");
   }
   return count;
 }

@@ -27,8 +27,30 @@ std::string header_path_for(std::string_view database_path);
 // Counts the tables whose trimmed names are among the sixteen of a survey database and drops the
 // temporary tables chanID and blockID left by an interrupted deletion.
 int check_known_tables(Database& db);
+// The count alone, changing nothing.
+int count_known_tables(Database& db);
 // A database with this many known tables or fewer does not have the required form.
 inline constexpr int kTooFewTables = 10;
+
+// Opens an existing survey database for writing and takes its backup copy, in an order that
+// never changes a file that is not a survey and never copies a half-written one: the file is
+// first read through a read-only connection (a crash's hot journal rolled back) and its tables
+// counted; then it is opened for writing and its write lock taken, which tells whether another
+// program is writing it; the backup copy is taken under that lock through the engine's online
+// backup, checked, and renamed over `backup`. The lock is released before returning.
+// Returns a closed Database when the file has too few survey tables (nothing was changed and
+// no copy taken). Throws EngineError: is_in_use() when another program holds the file.
+Database open_survey_with_backup(const std::string& path, const std::string& backup);
+
+// A copy of the database file `from` as the file `to` (replaced only once the copy is complete),
+// taken through the engine so that a file being written is copied at its last commit.
+void copy_database(const std::string& from, const std::string& to);
+
+// Puts the backup copy back over a survey whose opening failed after it was opened, through
+// the engine (never by truncating the file): only from a copy that passes the integrity check
+// and only when no other program has committed to the file since `data_version` was read on
+// `db` after the copy was taken. `db` stays open. Throws EngineError when it cannot be done.
+void restore_survey_backup(Database& db, const std::string& backup, long long data_version);
 
 // The column naming a station's position along the line: "Station", "TxID" or "RxID"; anything
 // else is taken as "Station".

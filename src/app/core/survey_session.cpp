@@ -16,17 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kDatabaseFilter = "Database Files (*.mdb)|*.mdb|All files (*.*)|*.*";
+const char* const kInUse = "The database is in use by another program";
 const char* const kUnapplied =
     "You must either apply new thresholds or clear changes before saving database";
 
 bool is_writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
-
-// Copies a file and makes the copy writable by its owner (a copy of a read-only file would
-// otherwise be read-only too).
-void copy_writable(const std::string& from, const std::string& to) {
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-  fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-}
 
 void remove_if_exists(const std::string& path) {
   std::error_code ec;
@@ -79,27 +73,41 @@ void SurveySession::clean_up() {
 }
 
 int SurveySession::open_file(ProgramState& state, Interaction& ui) {
+  const int result = open_file_steps(state, ui);
+  if (result != 0) close_after_failure(state);
+  return result;
+}
+
+void SurveySession::close_after_failure(ProgramState& state) {
+  db_.close();
+  state.database_open = false;
+  view_.set_file_menus_visible(false);
+}
+
+int SurveySession::open_file_steps(ProgramState& state, Interaction& ui) {
   BusyScope busy(ui);
   open_report_.clear();
+  opened_ = false;
+  in_use_ = false;
   try {
     step_ = db::kStepOpenFile;
-    db_ = db::Database::open(state.database_path);
+    if (!db_.is_open()) db_ = db::Database::open(state.database_path);
     state.database_open = true;
     state.save_state = kSaveStateOpened;
     step_ = db::kStepCheckTables;
     if (db::check_known_tables(db_) <= db::kTooFewTables) {
       ui.message("This database does not have the required form");
-      db_.close();
-      state.database_open = false;
-      view_.set_file_menus_visible(false);
+      close_after_failure(state);
       return -1;
     }
   } catch (const db::EngineError& e) {
-    ui.message("An error occurred while opening the database: " + e.description());
-    db_.close();
-    state.database_open = false;
+    in_use_ = db::is_in_use(e);
+    ui.message(in_use_ ? kInUse : "An error occurred while opening the database: " + e.description());
+    close_after_failure(state);
     return -1;
   }
+  // From here on a failure may leave changes behind: the caller decides what to put back.
+  opened_ = true;
   try {
     open_report_ = db::upgrade_database(db_, {state.new_database, display_coordinate_});
     if (!state.new_database) {
@@ -110,11 +118,15 @@ int SurveySession::open_file(ProgramState& state, Interaction& ui) {
     services_.fill_empty_definitions(db_);
     read_next_ids();
   } catch (const db::EngineError& e) {
-    ui.message("The program failed to open the specified database " + std::to_string(step_));
-    ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
-    db_.close();
-    state.database_open = false;
-    view_.set_file_menus_visible(false);
+    if (db::is_in_use(e)) {
+      in_use_ = true;
+      ui.message(kInUse);
+    } else {
+      report_failed_step(ui, e.description(), e.number());
+    }
+    return -1;
+  } catch (const std::exception& e) {
+    report_failed_step(ui, e.what(), 0);
     return -1;
   }
   state.changes_pending = false;
@@ -122,18 +134,34 @@ int SurveySession::open_file(ProgramState& state, Interaction& ui) {
   return 0;
 }
 
+void SurveySession::report_failed_step(Interaction& ui, const std::string& description,
+                                       int number) {
+  if (step_ != 0) {
+    ui.message("The program failed to open the specified database " + std::to_string(step_));
+  }
+  ui.message("Err.Description : " + description + " " + std::to_string(number));
+}
+
 void SurveySession::after_open(ProgramState& state, Interaction& ui, bool opened) {
-  (void)ui;
   if (!opened || !db_.is_open()) {
     view_.set_menus_enabled(false);
     view_.set_caption("EM DATABASE");
     view_.show_opening_panel(true);
     return;
   }
+  try {
+    services_.load_survey(db_);
+  } catch (const std::exception& e) {
+    // A table or column the survey cannot do without: the database stays closed.
+    const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+    report_failed_step(ui, e.what(), engine != nullptr ? engine->number() : 0);
+    close_after_failure(state);
+    after_open(state, ui, false);
+    return;
+  }
   view_.set_menus_enabled(true);
   view_.set_caption("EM DATABASE " + state.database_path);
   view_.show_opening_panel(false);
-  services_.load_survey(db_);
   state.thresholds_applied = true;
   view_.show_panel(3);
   state.header_path = db::header_path_for(state.database_path);
@@ -191,10 +219,9 @@ void SurveySession::open_database(ProgramState& state, Interaction& ui, const st
       return;
     }
     try {
-      copy_writable(chosen, *target);
-    } catch (const fs::filesystem_error& e) {
-      ui.message("Err.Description : " + std::string(e.what()) + " " +
-                 std::to_string(e.code().value()));
+      db::copy_database(chosen, *target);
+    } catch (const db::EngineError& e) {
+      ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
       after_open(state, ui, false);
       return;
     }
@@ -202,23 +229,40 @@ void SurveySession::open_database(ProgramState& state, Interaction& ui, const st
   }
   state.database_path = chosen;
   const std::string backup = db::backup_path(chosen);
+  step_ = db::kStepOpenFile;
   try {
-    remove_if_exists(backup);
-    copy_writable(chosen, backup);
-  } catch (const fs::filesystem_error& e) {
-    ui.message("Err.Description : " + std::string(e.what()) + " " +
-               std::to_string(e.code().value()));
+    db_ = db::open_survey_with_backup(chosen, backup);
+  } catch (const db::EngineError& e) {
+    db_.close();
+    ui.message(db::is_in_use(e) ? kInUse
+                                : "An error occurred while opening the database: " +
+                                      e.description());
     after_open(state, ui, false);
     return;
   }
+  if (!db_.is_open()) {
+    ui.message("This database does not have the required form");
+    after_open(state, ui, false);
+    return;
+  }
+  long long version = 0;
+  try {
+    version = db_.data_version();
+  } catch (const db::EngineError&) {
+    version = -1;  // unknown: the copy will not be put back over the file
+  }
   state.new_database = false;
-  if (open_file(state, ui) != 0) {
-    // Whatever the failed opening touched is put back from the copy taken before it.
-    db_.close();
-    state.database_open = false;
-    view_.set_file_menus_visible(false);
-    std::error_code restore;
-    fs::copy_file(backup, chosen, fs::copy_options::overwrite_existing, restore);
+  if (open_file_steps(state, ui) != 0) {
+    if (opened_ && !in_use_ && db_.is_open()) {
+      // What the failed opening changed is put back from the copy taken before it.
+      try {
+        db::restore_survey_backup(db_, backup, version);
+        open_report_.push_back("put back from the backup copy");
+      } catch (const db::EngineError& e) {
+        ui.message("The backup copy was not put back: " + e.description());
+      }
+    }
+    close_after_failure(state);
     after_open(state, ui, false);
     return;
   }
@@ -325,10 +369,9 @@ void SurveySession::save_database_as(ProgramState& state, Interaction& ui) {
   const std::string from = state.database_path;
   if (!close_database(state, ui)) return;
   try {
-    copy_writable(from, target);
-  } catch (const fs::filesystem_error& e) {
-    ui.message("Err.Description : " + std::string(e.what()) + " " +
-               std::to_string(e.code().value()));
+    db::copy_database(from, target);
+  } catch (const db::EngineError& e) {
+    ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
     return;
   }
   state.database_path = target;

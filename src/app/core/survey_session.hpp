@@ -51,7 +51,8 @@ class SurveySession : public DatabaseSession {
   bool create_and_open(ProgramState& state, Interaction& ui, const std::string& root_name,
                        const std::string& folder);
 
-  // Opens state.database_path, upgrades and cleans it up. 0 or -1.
+  // Opens state.database_path (or goes on with the file already open), upgrades and cleans it
+  // up. 0 or -1; on failure the file is closed.
   int open_file(ProgramState& state, Interaction& ui);
 
   // Deletions of the Delete menu; each asks what it must and reloads.
@@ -75,6 +76,10 @@ class SurveySession : public DatabaseSession {
   int step() const { return step_; }
 
  private:
+  // open_file without closing the file on failure (opening puts the backup copy back first).
+  int open_file_steps(ProgramState& state, Interaction& ui);
+  void close_after_failure(ProgramState& state);
+  void report_failed_step(Interaction& ui, const std::string& description, int number);
   void after_open(ProgramState& state, Interaction& ui, bool opened);
   void reload_after_deletion(ProgramState& state, Interaction& ui);
   void read_next_ids();
@@ -89,6 +94,8 @@ class SurveySession : public DatabaseSession {
   long long next_reading_id_ = 1;
   long long next_station_id_ = 1;
   int step_ = 0;
+  bool opened_ = false;  // the last opening got past the table check
+  bool in_use_ = false;  // the last opening failed because another program holds the file
   std::vector<std::string> open_report_;
 };
 

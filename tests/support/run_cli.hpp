@@ -14,8 +14,9 @@ struct CliResult {
   std::string out;
 };
 
-inline CliResult run_cli(const std::string& args) {
-  const std::string cmd = std::string(VELDAR_CLI) + " " + args + " 2>&1";
+// Any command line, through the shell.
+inline CliResult run_command(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   CliResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -24,6 +25,10 @@ inline CliResult run_cli(const std::string& args) {
   const int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+inline CliResult run_cli(const std::string& args) {
+  return run_command(std::string(VELDAR_CLI) + " " + args);
 }
 
 // A path quoted for the shell.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "database/lifecycle.hpp"
@@ -219,6 +220,32 @@ TEST_F(Session, LastFileAndLastLineCannotBeDeleted) {
   EXPECT_EQ(ui.texts("yes_no"),
             std::vector<std::string>{"Confirm deletion of all data for the data file b"});
   EXPECT_EQ(ui.messages().back(), "Deletion canceled");
+}
+
+TEST_F(Session, AnEngineErrorInADeletionIsAMessage) {
+  const std::string path = make_database("e.mdb");
+  session.open_database(state, ui, path);
+  ASSERT_TRUE(state.database_open);
+  // Another program changed the schema under the open survey.
+  {
+    db::Database other = db::Database::open(path);
+    other.execute("DROP TABLE [Readings Data Table]");
+  }
+  const std::function<void()> edits[] = {
+      [&] { session.delete_channel(state, ui, "Z_16Hz"); },
+      [&] { session.delete_interpolated_data(state, ui); },
+      [&] { session.clear_user_overrides(state, ui); },
+      [&] { session.clear_data_skips(state, ui); },
+      [&] { session.upper_case_line_names(state, ui); },
+  };
+  for (const auto& edit : edits) {
+    ScriptedInteraction one;
+    one.answer(Answer::Yes);
+    ui = one;
+    EXPECT_NO_THROW(edit());
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back().rfind("Err.Description : ", 0), 0u) << ui.messages().back();
+  }
 }
 
 }  // namespace

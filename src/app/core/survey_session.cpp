@@ -33,6 +33,21 @@ bool same_file(const std::string& a, const std::string& b) {
   return to_upper(trim(a)) == to_upper(trim(b));
 }
 
+// Runs one whole-database edit; an engine error is the person's message, never the end of the
+// program. False when it failed.
+template <typename F>
+bool guarded(Interaction& ui, F&& edit) {
+  try {
+    edit();
+    return true;
+  } catch (const db::EngineError& e) {
+    ui.message(db::is_in_use(e) ? std::string(kInUse)
+                                : "Err.Description : " + e.description() + " " +
+                                      std::to_string(e.number()));
+    return false;
+  }
+}
+
 }  // namespace
 
 SurveySession::SurveySession(ShellView& view, SurveyServices& services,
@@ -389,9 +404,13 @@ void SurveySession::reload_after_deletion(ProgramState& state, Interaction& ui) 
   } catch (const db::EngineError& e) {
     ui.message("An error occurred while setting up the station data: " + e.description());
   }
-  read_next_ids();
+  if (!guarded(ui, [&] {
+        read_next_ids();
+        services_.load_survey(db_);
+      })) {
+    return;
+  }
   state.changes_pending = false;
-  services_.load_survey(db_);
   services_.data_changed();
   state.thresholds_applied = true;
   view_.show_panel(3);
@@ -414,7 +433,9 @@ void SurveySession::delete_data_file(ProgramState& state, Interaction& ui,
     db::delete_data_file_rows(db_, path);
     clean_up();
   } catch (const db::EngineError& e) {
-    ui.message("Err.Description : " + e.description() + " " + std::to_string(e.number()));
+    ui.message(db::is_in_use(e) ? std::string(kInUse)
+                                : "Err.Description : " + e.description() + " " +
+                                      std::to_string(e.number()));
   }
   reload_after_deletion(state, ui);
 }
@@ -426,7 +447,7 @@ void SurveySession::delete_line(ProgramState& state, Interaction& ui, const std:
   }
   if (trim(line).empty()) return;
   BusyScope busy(ui);
-  db::delete_line_rows(db_, line);
+  if (!guarded(ui, [&] { db::delete_line_rows(db_, line); })) return;
   state.changes_pending = true;
   services_.data_changed();
   view_.show_panel(3);
@@ -441,10 +462,14 @@ void SurveySession::delete_channel(ProgramState& state, Interaction& ui, const s
     return;
   }
   BusyScope busy(ui);
-  if (merged) {
-    db::delete_merged_rows(db_);
-  } else {
-    db::delete_channel_rows(db_, name);
+  if (!guarded(ui, [&] {
+        if (merged) {
+          db::delete_merged_rows(db_);
+        } else {
+          db::delete_channel_rows(db_, name);
+        }
+      })) {
+    return;
   }
   reload_after_deletion(state, ui);
   if (merged) ui.message("Merged data has been deleted");
@@ -452,18 +477,24 @@ void SurveySession::delete_channel(ProgramState& state, Interaction& ui, const s
 
 void SurveySession::delete_interpolated_data(ProgramState& state, Interaction& ui) {
   BusyScope busy(ui);
-  db::delete_interpolated_rows(db_);
-  state.changes_pending = true;
-  state.thresholds_applied = false;
-  db::rebuild_station_table(db_, display_coordinate_);
+  if (!guarded(ui, [&] {
+        db::delete_interpolated_rows(db_);
+        state.changes_pending = true;
+        state.thresholds_applied = false;
+        db::rebuild_station_table(db_, display_coordinate_);
+      })) {
+    return;
+  }
   services_.data_changed();
   ui.message("Interpolated data has been deleted");
 }
 
 void SurveySession::clear_user_overrides(ProgramState& state, Interaction& ui) {
-  (void)ui;
-  if (state.database_open && db::clear_user_overrides_rows(db_) > 0) {
-    state.changes_pending = true;
+  if (state.database_open &&
+      !guarded(ui, [&] {
+        if (db::clear_user_overrides_rows(db_) > 0) state.changes_pending = true;
+      })) {
+    return;
   }
   state.thresholds_applied = false;
   services_.data_changed();
@@ -471,7 +502,7 @@ void SurveySession::clear_user_overrides(ProgramState& state, Interaction& ui) {
 
 void SurveySession::clear_data_skips(ProgramState& state, Interaction& ui) {
   BusyScope busy(ui);
-  db::clear_data_skips_rows(db_);
+  if (!guarded(ui, [&] { db::clear_data_skips_rows(db_); })) return;
   state.changes_pending = true;
   state.thresholds_applied = false;
   services_.data_changed();
@@ -480,7 +511,7 @@ void SurveySession::clear_data_skips(ProgramState& state, Interaction& ui) {
 void SurveySession::upper_case_line_names(ProgramState& state, Interaction& ui) {
   {
     BusyScope busy(ui);
-    db::upper_case_line_rows(db_);
+    if (!guarded(ui, [&] { db::upper_case_line_rows(db_); })) return;
     state.changes_pending = true;
   }
   save_database(state, ui);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "database/connection.hpp"
@@ -40,15 +42,32 @@ void read_schema(sqlite3* db) {
   if (rc != SQLITE_OK) throw engine_error(db, rc);
 }
 
-// Names the file in the errors that mean it is not a database at all.
-EngineError explain(const EngineError& e, const std::string& path) {
-  const int primary = e.number() < 3000 ? (e.number() & 0xff) : 0;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-    return EngineError(kNotADatabase,
-                       "Unrecognized database format '" + path + "' (" + e.description() + ").");
-  }
-  return e;
+// True when the file starts as a Jet or ACE database (the format of older installations).
+bool is_jet_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[20] = {};
+  in.read(head, sizeof head);
+  const std::string_view text(head + 4, 15);
+  return in.gcount() == sizeof head && (text == "Standard Jet DB" || text == "Standard ACE DB");
 }
+
+}  // namespace
+
+EngineError explain_open_error(const EngineError& e, const std::string& path) {
+  const int primary = e.number() < 3000 ? (e.number() & 0xff) : 0;
+  if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) return e;
+  if (is_jet_file(path)) {
+    return EngineError(kNotADatabase,
+                       "'" + path + "' is a Jet database of an older installation, which this "
+                       "version cannot open. Keep the file: create a new survey with the same "
+                       "header and import the receiver files again, or export its tables (for "
+                       "example with mdb-export of the mdbtools package) to bring them over.");
+  }
+  return EngineError(kNotADatabase,
+                     "Unrecognized database format '" + path + "' (" + e.description() + ").");
+}
+
+namespace {
 
 // Runs the engine's online backup from `from` to `to` to its end. A step that finds the source
 // locked is retried by the busy handler of the source connection; what remains busy is an error.
@@ -113,7 +132,7 @@ Database Database::open_read_only(const std::string& path) {
       read_schema(conn->db);
       return Database(std::move(conn));
     } catch (const EngineError& e) {
-      if (e.number() != SQLITE_READONLY_ROLLBACK || attempt > 0) throw explain(e, path);
+      if (e.number() != SQLITE_READONLY_ROLLBACK || attempt > 0) throw explain_open_error(e, path);
     }
     // A hot journal: the last transaction of a writer that stopped half-way. Only a writer may
     // roll it back; after that the file holds its last commit again.
@@ -122,7 +141,7 @@ Database Database::open_read_only(const std::string& path) {
     try {
       read_schema(writer->db);
     } catch (const EngineError& e) {
-      throw explain(e, path);
+      throw explain_open_error(e, path);
     }
   }
 }

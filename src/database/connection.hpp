@@ -99,6 +99,9 @@ EngineError engine_error(sqlite3* handle, int rc);
 // Opens a connection with the program's functions and collation, extended error codes and a
 // busy wait; no pragmas. `flags` are sqlite3_open_v2's.
 std::shared_ptr<Connection> connect(const std::string& path, int flags);
+// The error of a first read that found no database in the file, naming the file (and saying so
+// plainly for a Jet database of an older installation); other errors as they are.
+EngineError explain_open_error(const EngineError& e, const std::string& path);
 // A value made fit for a column of the given kind, or an EngineError (width, conversion).
 Value coerce_for_column(const ColumnInfo& column, const Value& v);
 

@@ -434,10 +434,7 @@ Database Database::open(const std::string& path) {
     probe.step();
   } catch (const EngineError& e) {
     // Only a file that is not a database is "unrecognized"; a lock or a read error is itself.
-    const int primary = e.number() < 3000 ? (e.number() & 0xff) : 0;
-    if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) throw;
-    throw EngineError(kNotADatabase,
-                      "Unrecognized database format '" + path + "' (" + e.description() + ").");
+    throw explain_open_error(e, path);
   }
   if (sqlite3_db_readonly(conn->db, "main") == 1) {
     throw EngineError(kReadOnly, "The database '" + path +

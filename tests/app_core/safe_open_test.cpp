@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/core/survey_session.hpp"
 #include "database/lifecycle.hpp"
@@ -125,6 +126,26 @@ TEST_F(SafeOpen, AForeignFileInWalModeKeepsItsLogAndItsCommits) {
   EXPECT_EQ(sqlite3_column_int(s, 0), 500);
   sqlite3_finalize(s);
   sqlite3_close(other);
+}
+
+TEST_F(SafeOpen, AJetDatabaseOfAnOlderInstallationIsNamedAsSuchAndLeftAlone) {
+  const std::string path = dir.file("old survey.mdb");
+  std::string jet(4096, '\0');
+  jet.replace(0, 4, std::string("\0\1\0\0", 4));
+  jet.replace(4, 15, "Standard Jet DB");
+  std::ofstream(path, std::ios::binary) << jet;
+  session.open_database(state, ui, path);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0],
+            "An error occurred while opening the database: '" + path +
+                "' is a Jet database of an older installation, which this version cannot open. "
+                "Keep the file: create a new survey with the same header and import the receiver "
+                "files again, or export its tables (for example with mdb-export of the mdbtools "
+                "package) to bring them over.");
+  EXPECT_FALSE(state.database_open);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), jet);
+  EXPECT_FALSE(fs::exists(dir.file("old survey.bak")));
 }
 
 TEST_F(SafeOpen, ADatabaseBeingWrittenIsInUseAndLeftAlone) {

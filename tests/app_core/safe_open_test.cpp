@@ -148,6 +148,39 @@ TEST_F(SafeOpen, AJetDatabaseOfAnOlderInstallationIsNamedAsSuchAndLeftAlone) {
   EXPECT_FALSE(fs::exists(dir.file("old survey.bak")));
 }
 
+TEST_F(SafeOpen, ADamagedSurveyIsNotCopiedOverItsGoodBackup) {
+  const std::string path = make_survey("damaged.mdb", 2);
+  {
+    db::Database db = db::Database::open(path);
+    for (int i = 10; i < 400; ++i) add_line(db, i);
+  }
+  session.open_database(state, ui, path);
+  ASSERT_TRUE(state.database_open);
+  session.close_database(state, ui);
+  const std::string backup = dir.file("damaged.bak");
+  std::ifstream good_in(backup, std::ios::binary);
+  const std::string good(std::istreambuf_iterator<char>(good_in), {});
+  {
+    // A disk fault over a page in the middle of the file.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(path) / 4096 / 2 * 4096));
+    const std::string junk(2000, '\xff');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ScriptedInteraction again;
+  session.open_database(state, again, path);
+  ASSERT_EQ(again.messages().size(), 1u);
+  EXPECT_EQ(again.messages()[0].rfind(
+                "An error occurred while opening the database: The backup copy '" + backup +
+                    "' could not be taken: ",
+                0),
+            0u)
+      << again.messages()[0];
+  EXPECT_FALSE(state.database_open);
+  std::ifstream kept_in(backup, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept_in), {}), good);
+}
+
 TEST_F(SafeOpen, ADatabaseBeingWrittenIsInUseAndLeftAlone) {
   const std::string path = make_survey("busy.mdb", 2);
   std::ofstream(dir.file("busy.bak")) << "yesterday's copy";

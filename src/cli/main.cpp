@@ -1,6 +1,7 @@
 // veldar-cli: the command-line front end over the core. One file per command; this file only
 // dispatches.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,22 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
   }
   std::fprintf(out, "\n'veldar-cli COMMAND --help' describes one command.\n");
+}
+
+// Runs one command. An error no command caught is reported with the command's name and fails
+// it; the process never ends on an uncaught exception.
+int run_command(const veldar::cli::Command& c, const std::vector<std::string>& args) {
+  const auto report = [&](const std::string& what) {
+    std::fprintf(stderr, "veldar-cli: %s: %s\n", c.name, what.c_str());
+    return 1;
+  };
+  try {
+    return c.run(args);
+  } catch (const std::exception& e) {  // engine errors among them
+    return report(e.what());
+  } catch (...) {
+    return report("unexpected error");
+  }
 }
 
 }  // namespace
@@ -38,7 +55,7 @@ int main(int argc, char** argv) {
           return 0;
         }
       }
-      return c.run(args);
+      return run_command(c, args);
     }
   }
   std::fprintf(stderr, "veldar-cli: unknown command '%s'\n", argv[1]);

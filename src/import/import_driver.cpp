@@ -123,18 +123,52 @@ int ImportDriver::store(const std::string& path, db::Database& db, survey::Surve
       if (db.in_transaction()) return;
       try {
         db.execute(std::string("PRAGMA temp_store = ") + where);
-      } catch (const db::EngineError&) {
-        // Only speed depends on it.
+      } catch (...) {
+        // Only speed depends on it, and a destructor must not throw.
       }
     }
   } journals(db);
-  int result = -1;
-  {
-    db::Transaction tx(db);
-    result = run_pass(path, *kind, PassMode::Store);
-    tx.commit();
+  pass_undone_ = false;
+  db::Transaction tx(db);
+  return run_pass(path, *kind, PassMode::Store,
+                  [&](ReaderOutcome& outcome) { finish_store(tx, outcome); });
+}
+
+void ImportDriver::finish_store(db::Transaction& tx, ReaderOutcome& outcome) {
+  db::Database& db = *store_->db;
+  bool keep = !pass_undone_ && db.in_transaction();
+  if (keep && !outcome.fatal && state_.accepted && settings_.store_survey) {
+    try {
+      settings_.store_survey(db, state_);
+    } catch (...) {
+      outcome.fatal = true;
+      outcome.fatal_text =
+          "An error occurred while storing the survey header: " + handled_error_text();
+      keep = false;
+    }
   }
-  return result;
+  if (keep && db.in_transaction()) {
+    try {
+      tx.commit();
+      return;
+    } catch (const db::EngineError& e) {
+      outcome.fatal = true;
+      outcome.fatal_text = "An error occurred while storing the GDP data : " + e.description();
+    }
+  }
+  // Nothing of the pass stays: the engine has rolled it back, or it is rolled back here.
+  if (db.in_transaction()) {
+    try {
+      db.execute("ROLLBACK");
+    } catch (...) {
+      // The engine rolls back what is left when the file is closed.
+    }
+  }
+  store_->drop_new_channels(0);
+  state_.accepted = false;
+  outcome.fatal = true;
+  if (!outcome.fatal_text.empty()) outcome.fatal_text += "\n";
+  outcome.fatal_text += "The import was rolled back: nothing of this file was stored";
 }
 
 void ImportDriver::begin_pass(PassMode mode) {
@@ -177,7 +211,8 @@ void ImportDriver::begin_pass(PassMode mode) {
   counters_changed();
 }
 
-int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mode) {
+int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mode,
+                           const std::function<void(ReaderOutcome&)>& settle) {
   BusyScope busy(ui_);
   reader_ = kind;
   fatal_text_.clear();
@@ -201,6 +236,10 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
   try {
     if (mode == PassMode::Store) register_data_file(path);
     outcome = import_gdp_file(in, *this);
+  } catch (const PassUndone& e) {
+    pass_undone_ = true;
+    outcome.fatal = true;
+    outcome.fatal_text = std::string("An error occurred while storing the GDP data : ") + e.what();
   } catch (const db::EngineError& e) {
     outcome.fatal = true;
     outcome.fatal_text = "An error occurred while storing the GDP data : " + e.description();
@@ -209,6 +248,7 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
     outcome.fatal_text = e.what();
   }
   in.close();
+  if (settle) settle(outcome);
   end_pass(mode, outcome.lines_read, outcome.fatal, outcome.fatal_text, result);
   return result;
 }
@@ -249,6 +289,7 @@ void store_log_to_file(const std::string& log_text, Interaction& ui) {
   FileChoice choice;
   choice.filter = "Log Files (*.log)|*.log|All files (*.*)|*.*";
   choice.title = "Enter Name of EM Log File";
+  choice.caller_confirms_overwrite = true;
   const std::optional<std::string> path = ui.choose_save_file(choice);
   if (!path) return;
   std::error_code ec;

@@ -7,7 +7,8 @@
 // A store pass runs in one transaction, committed at its end also when a fatal error stops it:
 // the rows of the blocks stored before the error stay. Each block is written under a savepoint,
 // so an error inside a block (a database error, a question the person could not answer) never
-// leaves half of it.
+// leaves half of it. When the engine rolls the transaction back by itself (a full disk, an I/O
+// error) or the commit fails, the pass ends with a fatal error and nothing of the file stays.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "survey/time_windows.hpp"
 
 namespace veldar::import {
+
+struct ReaderOutcome;
 
 // line_info in import mode: shows the line, operator and job number of the header being
 // imported and returns what the person confirmed, or nullopt for Cancel. `append` is set when
@@ -51,7 +54,13 @@ struct ImportSettings {
   std::function<void(const ImportCounters&)> on_counters;
   // A channel definition was created while storing (the output-variable lists take its name).
   std::function<void(const std::string&)> on_new_channel;
-  // The end-of-import steps of a store pass that accepted data, run before the closing message.
+  // What the database keeps about the stored data (the survey header with the dates gathered
+  // while storing), written in the pass's transaction just before it commits, so that no crash
+  // keeps the data without it. Runs when the pass accepted data and had no fatal error; an
+  // exception it throws rolls the whole pass back.
+  std::function<void(db::Database&, const ImportState&)> store_survey;
+  // The end-of-import steps of a store pass that accepted data, run once the pass is committed
+  // and before the closing message.
   std::function<void()> end_of_import;
 };
 
@@ -102,7 +111,12 @@ class ImportDriver final : public ImportHost {
  private:
   struct Store;  // the open database and what the store pass keeps about it
 
-  int run_pass(const std::string& path, ReaderKind kind, PassMode mode);
+  // `settle` runs after the reader and before the closing steps (the store pass commits there).
+  int run_pass(const std::string& path, ReaderKind kind, PassMode mode,
+               const std::function<void(ReaderOutcome&)>& settle = {});
+  // Writes the survey rows and commits the store pass, or rolls all of it back and makes that
+  // the pass's fatal error.
+  void finish_store(db::Transaction& tx, ReaderOutcome& outcome);
   void begin_pass(PassMode mode);
   void end_pass(PassMode mode, long lines, bool fatal, const std::string& fatal_text, int& result);
   // One channel of store_channel_readings; false when the block ends (reading block refused).
@@ -119,6 +133,7 @@ class ImportDriver final : public ImportHost {
   std::unique_ptr<Store> store_;
   ReaderKind reader_ = ReaderKind::Gdp;
   bool store_enabled_ = false;
+  bool pass_undone_ = false;  // the store pass's transaction is gone or cannot be trusted
   std::string log_text_;
   std::string fatal_text_;
   long lines_read_ = 0;

@@ -141,6 +141,9 @@ int ImportDriver::store_reading_block(int mode) {
       if (mode == 1) s.blocks_by_time.stored(when, id);
     }
   } catch (const db::EngineError& e) {
+    // The engine rolled the whole pass back: skipping this block would store later ones
+    // outside the transaction.
+    if (!db.in_transaction()) throw PassUndone(e.description());
     ui_.message("An error occurred while storing the GDP data : " + e.description());
     return -1;
   }

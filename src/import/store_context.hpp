@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,12 +128,70 @@ struct ImportDriver::Store {
   std::string stations_line;
   std::set<float> stations;
   std::map<std::string, survey::TimeWindows> windows;  // by channel name
+  // Slots of the channel definitions created by this pass, in order: a block or a pass that is
+  // rolled back takes its definitions out of the header again.
+  std::vector<std::size_t> new_slots;
   bool changes_pending = false;
+
+  void drop_new_channels(std::size_t keep) {
+    for (std::size_t k = keep; k < new_slots.size(); ++k) {
+      survey::ChannelDefinition& d = header->channels[new_slots[k]];
+      windows.erase(d.name);
+      d = survey::ChannelDefinition{};
+    }
+    if (keep < new_slots.size()) new_slots.resize(keep);
+  }
 };
 
-// Runs `work` under a savepoint: a failure rolls back what it wrote and passes on.
+// The store pass's transaction is gone or cannot be trusted: the engine rolled it back by itself
+// (a full disk, an I/O error, no memory), or a block could not be undone. The pass stops and
+// none of it is kept. `cause` is the engine's description, when there is one.
+class PassUndone : public std::runtime_error {
+ public:
+  explicit PassUndone(std::string cause)
+      : std::runtime_error(cause.empty() ? "the database engine rolled the import back" : cause) {}
+};
+
+// After the engine rolled the pass back every statement would commit on its own, leaving half
+// blocks behind: nothing is written outside the pass's transaction.
+inline void require_pass_transaction(db::Database& db) {
+  if (!db.in_transaction()) throw PassUndone({});
+}
+
+// The description of the exception being handled (call inside a catch block only).
+inline std::string handled_error_text() {
+  try {
+    throw;
+  } catch (const std::exception& e) {  // an engine error's what() is its description
+    return e.what();
+  } catch (...) {
+    return {};
+  }
+}
+
+// Undoes the current block. False when that failed and part of the block may still be in the
+// transaction; the whole transaction is then rolled back, as far as the engine lets it.
+inline bool undo_block(db::Database& db) noexcept {
+  if (!db.in_transaction()) return true;  // the engine undid it with everything else
+  try {
+    db.execute("ROLLBACK TO SAVEPOINT veldar_import_block");
+    db.execute("RELEASE SAVEPOINT veldar_import_block");
+    return true;
+  } catch (...) {
+  }
+  try {
+    db.execute("ROLLBACK");
+  } catch (...) {
+  }
+  return false;
+}
+
+// Runs `work` under a savepoint: a failure rolls back what it wrote and passes on. A block
+// that cannot be undone, or a pass whose transaction the engine has rolled back, becomes
+// PassUndone.
 template <typename F>
 auto in_savepoint(db::Database& db, F&& work) -> decltype(work()) {
+  require_pass_transaction(db);
   db.execute("SAVEPOINT veldar_import_block");
   try {
     if constexpr (std::is_void_v<decltype(work())>) {
@@ -144,11 +203,8 @@ auto in_savepoint(db::Database& db, F&& work) -> decltype(work()) {
       return r;
     }
   } catch (...) {
-    try {
-      db.execute("ROLLBACK TO SAVEPOINT veldar_import_block");
-      db.execute("RELEASE SAVEPOINT veldar_import_block");
-    } catch (...) {
-    }
+    const bool undone = undo_block(db);
+    if (!undone || !db.in_transaction()) throw PassUndone(handled_error_text());
     throw;
   }
 }

@@ -60,6 +60,7 @@ void ImportDriver::register_data_file(const std::string& path) {
                {db::Value(next), db::Value(name)});
     store_->file_id = next;
   } catch (const db::EngineError& e) {
+    if (!db.in_transaction()) throw PassUndone(e.description());
     ui_.message("An error occurred while adding the file name to the database: " +
                 e.description());
   }
@@ -94,6 +95,7 @@ bool ImportDriver::confirm_line(const std::string& line, std::string& error) {
 void ImportDriver::add_line_list_row() {
   if (!store_) return;
   db::Database& db = *store_->db;
+  require_pass_transaction(db);
   const long long id = store_->next_line++;
   db.execute(
       "INSERT INTO [Line List Table] (ID, Line, MachineEPROM, Operator, JobNumber) "

@@ -141,11 +141,18 @@ int ImportDriver::store_channel_readings(int mode, bool gdp_widths) {
   if (!store_) return -1;
   store_->have_reading_block = false;
   int stored = 0;
-  in_savepoint(*store_->db, [&]() {
-    for (std::size_t j = 0; j < state_.data.channels.size(); ++j) {
-      if (!store_channel(j, mode, gdp_widths, stored)) break;
-    }
-  });
+  const std::size_t made_before = store_->new_slots.size();
+  try {
+    in_savepoint(*store_->db, [&]() {
+      for (std::size_t j = 0; j < state_.data.channels.size(); ++j) {
+        if (!store_channel(j, mode, gdp_widths, stored)) break;
+      }
+    });
+  } catch (...) {
+    // A definition created for the undone block went with its row.
+    store_->drop_new_channels(made_before);
+    throw;
+  }
   return stored > 0 ? 0 : -1;
 }
 
@@ -325,6 +332,7 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
          db::Value(d.tx_frequency), db::Value(d.tx_side_x), db::Value(d.tx_side_y),
          db::Value(static_cast<long long>(d.tx_turns)), db::Value(d.tx_delay)});
     slots[static_cast<std::size_t>(free_slot)] = d;
+    s.new_slots.push_back(static_cast<std::size_t>(free_slot));
     used = free_slot;
     s.changes_pending = true;
     if (settings_.on_new_channel) settings_.on_new_channel(d.name);

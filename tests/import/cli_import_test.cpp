@@ -46,4 +46,67 @@ TEST(CliImport, ExampleLineEndToEnd) {
   EXPECT_NE(stats.out.find(" CH01"), std::string::npos) << stats.out;
 }
 
+// A new example survey in `dir`.
+std::string example_survey(const veldar::testing::TempDir& dir, const std::string& name) {
+  const std::string db = dir.file(name);
+  const std::string examples = VELDAR_EXAMPLES;
+  EXPECT_EQ(run_cli("create '" + db + "' --header '" + examples + "/survey.emh'").status, 0);
+  return db;
+}
+
+std::string query(const std::string& db, const std::string& sql) {
+  return run_cli("query '" + db + "' \"" + sql + "\"").out;
+}
+
+std::string import_example(const std::string& db, const std::string& options = "") {
+  return "import '" + db + "' '" + std::string(VELDAR_EXAMPLES) + "/line_10000n.raw' --auto-map" +
+         options;
+}
+
+TEST(CliImport, AnEngineErrorWhileStoringFailsTheImportWithItsMessage) {
+  veldar::testing::TempDir dir;
+  const struct {
+    const char* name;
+    const char* fault;
+    std::string message;
+    const char* readings;
+  } cases[] = {
+      {"the engine rolls the import back",
+       "CREATE TRIGGER fault BEFORE INSERT ON [Readings Data Table] WHEN NEW.BlockNumber = 30 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END",
+       "An error occurred while storing the GDP data : database or disk is full\n"
+       "The import was rolled back: nothing of this file was stored",
+       "Num\n0\n"},
+      // Blocks 0002 to 0029 less block 0021, flagged by the operator.
+      {"a statement of a block is refused",
+       "CREATE TRIGGER fault BEFORE INSERT ON [Readings Data Table] WHEN NEW.BlockNumber = 30 "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+       "An error occurred while storing the GDP data : refused", "Num\n27\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = example_survey(dir, std::string(c.name) + ".mdb");
+    query(db, c.fault);
+    const CliResult r = run_cli(import_example(db));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.message + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(count(db, "Readings Data Table"), c.readings);
+    EXPECT_EQ(query(db, "SELECT integrity_check FROM pragma_integrity_check"),
+              "integrity_check\nok\n");
+  }
+}
+
+// An engine error that escapes a command is its failure, named, never an abort.
+TEST(CliImport, AnErrorEscapingACommandIsReported) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "thresholds.mdb");
+  for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
+    query(db, std::string("CREATE TRIGGER refuse_") + change + " BEFORE " + change +
+                  " ON [Mask Definition Table] BEGIN SELECT RAISE(ABORT, 'set refused'); END");
+  }
+  const CliResult r = run_cli("thresholds '" + db + "' --default --min-repeats 2");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("veldar-cli: thresholds: set refused\n"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -182,6 +182,7 @@ int ImportPanel::scan_file(const std::string& path) {
   settings.program_log = ctx_.program_log;
   settings.on_counters = [this](const import::ImportCounters& c) { show_counters(c); };
   settings.on_new_channel = ctx_.on_new_channel;
+  settings.store_survey = ctx_.store_survey;
   settings.end_of_import = ctx_.end_of_import;
   driver_ = std::make_unique<import::ImportDriver>(*ui_, *ctx_.policies, std::move(settings));
   path_ = path;

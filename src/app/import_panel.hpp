@@ -39,7 +39,9 @@ struct ImportPanelContext {
   std::function<std::string()> display_coordinate;
   // A line of the program log.
   std::function<void(const std::string&)> program_log;
-  // The end-of-import steps of a store pass that accepted data.
+  // The survey rows written with the stored data, in the store pass's transaction.
+  std::function<void(db::Database&, const import::ImportState&)> store_survey;
+  // The end-of-import steps of a store pass that accepted data, after its commit.
   std::function<void()> end_of_import;
   // A channel definition was created while storing.
   std::function<void(const std::string&)> on_new_channel;

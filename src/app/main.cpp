@@ -81,17 +81,16 @@ int main(int argc, char** argv) {
   import_context.on_new_channel = [&](const std::string&) {
     form.set_time_channels(antenna_names());
   };
+  import_context.store_survey = [&](veldar::db::Database& db,
+                                    const veldar::import::ImportState& imported) {
+    app::store_imported_survey(db, services, imported);
+  };
   import_context.end_of_import = [&] {
     form.set_menus_enabled(true);
     statistics_panel.load();
     import_panel->refresh_file_list();
     form.set_time_channels(antenna_names());
-    try {
-      app::store_imported_survey(session.database(), services, form.shell().state(),
-                                 import_panel->driver()->import_state(), ui);
-    } catch (const veldar::db::EngineError& e) {
-      ui.message("An error occurred while storing the survey header: " + e.description());
-    }
+    app::finish_imported_survey(session.database(), services, form.shell().state(), ui);
     services.data_changed();
     statistics_panel.compute();
   };

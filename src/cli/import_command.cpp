@@ -123,6 +123,12 @@ int run_import(const std::vector<std::string>& args) {
   import::ImportSettings settings;
   settings.rx_id_chars = rx_id_chars;
   settings.display_coordinate = o.display_coordinate;
+  settings.store_survey = [&s](db::Database& d, const import::ImportState& imported) {
+    app::store_imported_survey(d, s.services, imported);
+  };
+  settings.end_of_import = [&s, &db, &ui] {
+    app::finish_imported_survey(db, s.services, s.state, ui);
+  };
   import::ImportDriver driver(ui, policies, settings);
 
   int status = 1;
@@ -159,14 +165,9 @@ int run_import(const std::vector<std::string>& args) {
     }
     if (!form.done()) return 1;
 
-    settings.end_of_import = nullptr;
-    const int result = driver.store(
-        operands[1], db, header, form.channel_map(),
-        import::fixed_line_info(db, ui, given));
-    if (result == 0) {
-      app::store_imported_survey(db, s.services, s.state, driver.import_state(), ui);
-      status = 0;
-    }
+    const int result = driver.store(operands[1], db, header, form.channel_map(),
+                                    import::fixed_line_info(db, ui, given));
+    if (result == 0) status = 0;
   } catch (const Unanswered& e) {
     std::fprintf(stderr, "%s\n", e.what());
     status = 1;

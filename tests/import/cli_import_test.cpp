@@ -96,6 +96,36 @@ TEST(CliImport, AnEngineErrorWhileStoringFailsTheImportWithItsMessage) {
   }
 }
 
+// The survey header's dates are stored in the import's transaction: when they cannot be, none of
+// the data they would describe stays either.
+TEST(CliImport, TheSurveyDatesAreStoredWithTheData) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "dates.mdb");
+  query(db, "UPDATE [Survey Header] SET SurveyStart = '2004-07-20 00:00:00', "
+            "SurveyFinish = '2004-07-21 00:00:00'");
+  query(db, "CREATE TRIGGER fault BEFORE UPDATE ON [Survey Header] "
+            "BEGIN SELECT RAISE(ABORT, 'header refused'); END");
+  const CliResult refused = run_cli(import_example(db));
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("An error occurred while storing the survey header: header refused\n"
+                             "The import was rolled back: nothing of this file was stored"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(count(db, "Readings Data Table"), "Num\n0\n");
+  const std::string stale = "SurveyStart\tSurveyFinish\n2004-07-20 00:00:00\t2004-07-21 00:00:00\n";
+  EXPECT_EQ(query(db, "SELECT SurveyStart, SurveyFinish FROM [Survey Header]"), stale);
+
+  query(db, "DROP TRIGGER fault");
+  const CliResult stored = run_cli(import_example(db));
+  EXPECT_EQ(stored.status, 0) << stored.out;
+  EXPECT_EQ(count(db, "Readings Data Table"), "Num\n58\n");
+  EXPECT_EQ(query(db, "SELECT SurveyStart, SurveyFinish FROM [Survey Header]"),
+            "SurveyStart\tSurveyFinish\n2004-07-15 00:00:00\t2004-07-21 00:00:00\n");
+  const CliResult header = run_cli("header '" + db + "'");
+  EXPECT_NE(header.out.find(" Survey Start Date          : 15/07/2004"), std::string::npos)
+      << header.out;
+}
+
 // An engine error that escapes a command is its failure, named, never an abort.
 TEST(CliImport, AnErrorEscapingACommandIsReported) {
   veldar::testing::TempDir dir;

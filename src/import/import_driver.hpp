@@ -42,7 +42,9 @@ bool check_import_line(db::Database& db, const LineHeaderValues& values, Interac
                        bool& append);
 
 // A LineInfoForm for callers without a window: takes the shown values, replaced by the non-empty
-// fields of `given`, and runs the checks; a rejection cancels (the form cannot be corrected).
+// fields of `given`, and runs the checks. The form cannot be corrected, so a rejection ends the
+// pass: with the check's own message as its fatal error ("You cannot use a line number with
+// more than 16 characters"), or as cancelled when the person declined to append.
 LineInfoForm fixed_line_info(db::Database& db, Interaction& ui, LineHeaderValues given);
 
 struct ImportSettings {

@@ -1,6 +1,10 @@
 // The storing operations around the blocks: the imported file, line confirmation with line_info,
 // the Line List row of a new line, and the station rows.
 #include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
@@ -19,6 +23,41 @@ constexpr std::size_t kLineWidth = 32;
 std::string column_text(std::string_view text, std::size_t width) {
   return blank_to_space(survey::fit_text(text, width));
 }
+
+// Passes questions on and holds back the messages, so that a refusal can become the error
+// that ends the pass instead of a message followed by a different one.
+class HeldMessages final : public Interaction {
+ public:
+  explicit HeldMessages(Interaction& inner) : inner_(inner) {}
+  void message(const std::string& text, const std::string&) override { held.push_back(text); }
+  Answer ask_yes_no(const std::string& text, const std::string& title) override {
+    return inner_.ask_yes_no(text, title);
+  }
+  Answer ask_yes_no_cancel(const std::string& text, const std::string& title) override {
+    return inner_.ask_yes_no_cancel(text, title);
+  }
+  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
+                                       const std::string& default_text) override {
+    return inner_.input_box(prompt, title, default_text);
+  }
+  std::optional<std::string> choose_open_file(const FileChoice& choice) override {
+    return inner_.choose_open_file(choice);
+  }
+  std::optional<std::string> choose_save_file(const FileChoice& choice) override {
+    return inner_.choose_save_file(choice);
+  }
+  void progress(const std::string& caption, double fraction) override {
+    inner_.progress(caption, fraction);
+  }
+  void log_line(const std::string& text) override { inner_.log_line(text); }
+  bool cancel_requested() override { return inner_.cancel_requested(); }
+  void busy(bool on) override { inner_.busy(on); }
+
+  std::vector<std::string> held;
+
+ private:
+  Interaction& inner_;
+};
 
 }  // namespace
 
@@ -39,7 +78,13 @@ LineInfoForm fixed_line_info(db::Database& db, Interaction& ui, LineHeaderValues
     v.line = trim(v.line);
     v.operator_name = trim(v.operator_name);
     v.job_number = trim(v.job_number);
-    if (!check_import_line(db, v, ui, append)) return std::nullopt;
+    HeldMessages checked(ui);
+    if (!check_import_line(db, v, checked, append)) {
+      // The values cannot be corrected here: the check's own reason ends the pass.
+      if (!checked.held.empty()) throw std::runtime_error(checked.held.front());
+      return std::nullopt;
+    }
+    for (const std::string& text : checked.held) ui.message(text);
     return v;
   };
 }

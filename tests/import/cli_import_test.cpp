@@ -126,6 +126,18 @@ TEST(CliImport, TheSurveyDatesAreStoredWithTheData) {
       << header.out;
 }
 
+TEST(CliImport, ARefusedLineNumberGivesTheChecksReason) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "line.mdb");
+  const CliResult r = run_cli(import_example(db, " --line 10000N-WEST-EXTRA"));  // 17 characters
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("You cannot use a line number with more than 16 characters\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Storage of this line cancelled by user"), std::string::npos) << r.out;
+  EXPECT_EQ(count(db, "Readings Data Table"), "Num\n0\n");
+}
+
 // An engine error that escapes a command is its failure, named, never an abort.
 TEST(CliImport, AnErrorEscapingACommandIsReported) {
   veldar::testing::TempDir dir;

@@ -7,6 +7,7 @@
 #include "cli/commands.hpp"
 #include "cli/import_interaction.hpp"
 #include "cli/session_support.hpp"
+#include "cli/terminal_interaction.hpp"
 #include "common/text.hpp"
 #include "import/channel_identification.hpp"
 #include "import/import_driver.hpp"
@@ -169,7 +170,7 @@ int run_import(const std::vector<std::string>& args) {
                                     import::fixed_line_info(db, ui, given));
     if (result == 0) status = 0;
   } catch (const Unanswered& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s\n", terminal_text(e.what()).c_str());
     status = 1;
   }
   s.session.close_database(s.state, s.ui);

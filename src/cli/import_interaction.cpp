@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/terminal_interaction.hpp"
+
 namespace veldar::cli {
 
 namespace {
@@ -25,21 +27,21 @@ void ImportInteraction::unanswered(const std::string& question, const std::strin
 }
 
 void ImportInteraction::message(const std::string& text, const std::string&) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", terminal_text(text).c_str());
 }
 
 Answer ImportInteraction::ask_yes_no(const std::string& text, const std::string&) {
   if (starts_with(text, "Some input channels have not been selected")) {
-    std::fprintf(stderr, "%s  [Yes: inputs not mapped are skipped]\n", text.c_str());
+    std::fprintf(stderr, "%s  [Yes: inputs not mapped are skipped]\n", terminal_text(text).c_str());
     return Answer::Yes;
   }
   if (starts_with(text, "That line number already exists")) {
     if (!a_.append_lines) unanswered(text, "--append-lines");
-    std::fprintf(stderr, "%s  [Yes: --append-lines]\n", text.c_str());
+    std::fprintf(stderr, "%s  [Yes: --append-lines]\n", terminal_text(text).c_str());
     return Answer::Yes;
   }
   if (!a_.yes) unanswered(text, "--yes");
-  std::fprintf(stderr, "%s  [Yes: --yes]\n", text.c_str());
+  std::fprintf(stderr, "%s  [Yes: --yes]\n", terminal_text(text).c_str());
   return Answer::Yes;
 }
 
@@ -49,7 +51,7 @@ Answer ImportInteraction::ask_yes_no_cancel(const std::string& text, const std::
     return *a_.replace;
   }
   if (!a_.yes) unanswered(text, "--yes");
-  std::fprintf(stderr, "%s  [Yes: --yes]\n", text.c_str());
+  std::fprintf(stderr, "%s  [Yes: --yes]\n", terminal_text(text).c_str());
   return Answer::Yes;
 }
 
@@ -78,7 +80,7 @@ std::optional<std::string> ImportInteraction::input_box(const std::string& promp
   for (const Kind& k : kinds) {
     if (first != k.line) continue;
     if (k.answer->empty()) unanswered(first, std::string(k.option) + "=skip|ignore|new");
-    std::fprintf(stderr, "%s  [%s]\n", first.c_str(), k.answer->c_str());
+    std::fprintf(stderr, "%s  [%s]\n", terminal_text(first).c_str(), k.answer->c_str());
     return *k.answer;
   }
   unanswered(first, "no option");
@@ -93,7 +95,7 @@ std::optional<std::string> ImportInteraction::choose_save_file(const FileChoice&
 }
 
 void ImportInteraction::log_line(const std::string& text) {
-  if (!quiet) std::fprintf(stdout, "%s\n", text.c_str());
+  if (!quiet) std::fprintf(stdout, "%s\n", terminal_text(text).c_str());
 }
 
 }  // namespace veldar::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/terminal_interaction.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ void print_usage(std::FILE* out) {
 // it; the process never ends on an uncaught exception.
 int run_command(const veldar::cli::Command& c, const std::vector<std::string>& args) {
   const auto report = [&](const std::string& what) {
-    std::fprintf(stderr, "veldar-cli: %s: %s\n", c.name, what.c_str());
+    std::fprintf(stderr, "veldar-cli: %s: %s\n", c.name, veldar::cli::terminal_text(what).c_str());
     return 1;
   };
   try {

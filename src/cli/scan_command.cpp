@@ -3,6 +3,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/import_interaction.hpp"
+#include "cli/terminal_interaction.hpp"
 #include "common/numbers.hpp"
 #include "import/import_driver.hpp"
 
@@ -46,7 +47,7 @@ int run_scan(const std::vector<std::string>& args) {
   try {
     result = driver.select_file(path);
   } catch (const Unanswered& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s\n", terminal_text(e.what()).c_str());
     return 1;
   }
   if (result < 0) return 1;
@@ -55,7 +56,7 @@ int run_scan(const std::vector<std::string>& args) {
   std::printf("Name\tTx SideX (m)\tTx SideY (m)\tTurns\tTx Delay (ms)\tTx freq (Hz)\t"
               "Anti-alias Delay (ms)\tAntenna Delay (ms)\n");
   for (const import::InputChannel& c : inputs) {
-    std::printf("%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\n", c.name.c_str(),
+    std::printf("%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\n", terminal_text(c.name).c_str(),
                 format_general(c.tx_side_x).c_str(), format_general(c.tx_side_y).c_str(),
                 c.tx_turns, format_general(c.tx_delay).c_str(), format_general(c.frequency).c_str(),
                 format_general(c.alias_delay).c_str(), format_general(c.rx_delay).c_str());

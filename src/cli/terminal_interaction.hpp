@@ -2,10 +2,17 @@
 // The Interaction of veldar-cli: messages go to standard error; questions are answered from the
 // command's options, and a question with no answer given fails the command, naming it.
 #include <string>
+#include <string_view>
 
 #include "common/interaction.hpp"
 
 namespace veldar::cli {
+
+// Text as it may be printed to a terminal: control characters other than tab and line feed (a
+// carriage return only before a line feed) and bytes that are not UTF-8 are written as \xHH, so
+// binary junk read from a file can neither move the cursor, recolour the terminal nor garble
+// what follows. For printing only: stored texts keep their bytes.
+std::string terminal_text(std::string_view text);
 
 class TerminalInteraction : public Interaction {
  public:

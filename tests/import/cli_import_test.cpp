@@ -1,6 +1,8 @@
 // The example survey created and its GDP line imported through veldar-cli, as a user runs it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/run_cli.hpp"
@@ -136,6 +138,41 @@ TEST(CliImport, ARefusedLineNumberGivesTheChecksReason) {
       << r.out;
   EXPECT_EQ(r.out.find("Storage of this line cancelled by user"), std::string::npos) << r.out;
   EXPECT_EQ(count(db, "Readings Data Table"), "Num\n0\n");
+}
+
+// Binary junk in a receiver file reaches the terminal as visible escapes, in the import log and in
+// messages alike; readable text, UTF-8 included, is printed as it is.
+TEST(CliImport, ControlCharactersAndInvalidBytesFromAFileAreEscaped) {
+  veldar::testing::TempDir dir;
+  const std::string minimal = std::string(VELDAR_TEST_DATA) + "/gdp/minimal.raw";
+  std::ifstream in(minimal, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const struct {
+    const char* name;
+    std::string from, to;
+    std::string shown;  // as printed
+  } cases[] = {
+      {"a message", "09:02:19 12.6V", "09:02:19 1\xC3\xA9\x07\xC2\x85" "2\x1B[2J\xFE.6V",
+       "Survey Voltage is invalid 1\xC3\xA9\\x07\\xC2\\x852\\x1B[2J\\xFE.6 on line : 11"},
+      {"the import log", "LINE    10000 N", "LINE    1\x1B[2J\x01\xFF N",
+       "Block : 1 Line number is 1\\x1B[2J"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string junk = text;
+    junk.replace(junk.find(c.from), c.from.size(), c.to);
+    const std::string file = dir.file("junk.raw");
+    std::ofstream(file, std::ios::binary) << junk;
+    const CliResult r = run_cli("scan '" + file + "'");
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    std::string printed = r.out;
+    for (std::size_t at; (at = printed.find("\xC3\xA9")) != std::string::npos;) {
+      printed.erase(at, 2);
+    }
+    for (unsigned char ch : printed) {
+      EXPECT_TRUE((ch >= 0x20 && ch < 0x7F) || ch == '\t' || ch == '\n') << int(ch);
+    }
+  }
 }
 
 // An engine error that escapes a command is its failure, named, never an abort.

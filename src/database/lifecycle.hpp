@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "database/engine.hpp"
@@ -41,6 +42,10 @@ inline constexpr int kTooFewTables = 10;
 // Returns a closed Database when the file has too few survey tables (nothing was changed and
 // no copy taken). Throws EngineError: is_in_use() when another program holds the file.
 Database open_survey_with_backup(const std::string& path, const std::string& backup);
+
+// Renames a database file (an old survey moved to its backup name before a new one takes its
+// name), first letting the engine roll back a journal a crash left beside it.
+void move_database(const std::string& from, const std::string& to, std::error_code& ec);
 
 // A copy of the database file `from` as the file `to` (replaced only once the copy is complete),
 // taken through the engine so that a file being written is copied at its last commit.

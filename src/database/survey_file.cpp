@@ -1,6 +1,8 @@
 // Opening a survey file with its backup copy, and putting the copy back.
 #include "database/lifecycle.hpp"
 
+#include <filesystem>
+
 namespace veldar::db {
 
 Database open_survey_with_backup(const std::string& path, const std::string& backup) {
@@ -24,6 +26,20 @@ Database open_survey_with_backup(const std::string& path, const std::string& bac
   }
   lock.commit();
   return db;
+}
+
+void move_database(const std::string& from, const std::string& to, std::error_code& ec) {
+  // A journal left by a crash belongs to the name, not to the file: it would be rolled back
+  // into whatever database is made under that name next. Let the engine settle it first.
+  if (std::filesystem::exists(from + "-journal", ec)) {
+    try {
+      Database::open_read_only(from);
+    } catch (const EngineError&) {
+      // Not a database, or unreadable: there is nothing the engine can settle.
+    }
+  }
+  ec.clear();
+  std::filesystem::rename(from, to, ec);
 }
 
 void copy_database(const std::string& from, const std::string& to) {

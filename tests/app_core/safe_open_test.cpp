@@ -45,6 +45,21 @@ void add_line(db::Database& db, int id) {
              {id, "L" + std::to_string(id)});
 }
 
+// A writer that dies half-way through a transaction large enough to have written pages into the
+// file: its journal is hot.
+void leave_hot_journal(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    db::Database db = db::Database::open(path);
+    db.execute("PRAGMA cache_size = 2");
+    db.execute("BEGIN IMMEDIATE");
+    for (int i = 100; i < 3000; ++i) add_line(db, i);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 class SafeOpen : public ::testing::Test {
  protected:
   std::string make_survey(const std::string& name, int lines) {
@@ -65,19 +80,7 @@ class SafeOpen : public ::testing::Test {
 
 TEST_F(SafeOpen, AfterACrashTheBackupHoldsTheLastCommitOnly) {
   const std::string path = make_survey("crash.mdb", 3);
-  // A writer that dies half-way through a transaction large enough to have written pages into
-  // the file: its journal is hot.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    db::Database db = db::Database::open(path);
-    db.execute("PRAGMA cache_size = 2");
-    db.execute("BEGIN IMMEDIATE");
-    for (int i = 100; i < 3000; ++i) add_line(db, i);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  leave_hot_journal(path);
   ASSERT_TRUE(fs::exists(path + "-journal"));
 
   session.open_database(state, ui, path);
@@ -89,6 +92,21 @@ TEST_F(SafeOpen, AfterACrashTheBackupHoldsTheLastCommitOnly) {
   db::Database backup = db::Database::open_read_only(dir.file("crash.bak"));
   EXPECT_EQ(backup.integrity_check(), "ok");
   EXPECT_EQ(backup.scalar("SELECT COUNT(*) FROM [Line List Table]").as_int(), 3);
+}
+
+TEST_F(SafeOpen, ANewSurveyOverACrashedOneLeavesTheOldOneWholeAsItsBackup) {
+  const std::string path = make_survey("job.mdb", 3);
+  leave_hot_journal(path);
+  ASSERT_TRUE(fs::exists(path + "-journal"));
+  ui.answer(Answer::Yes);
+  EXPECT_TRUE(session.create_and_open(state, ui, "job", dir.path().string()));
+  ASSERT_TRUE(state.database_open) << (ui.messages().empty() ? "" : ui.messages().front());
+  EXPECT_EQ(session.database().scalar("SELECT COUNT(*) FROM [Line List Table]").as_int(), 0);
+  EXPECT_EQ(session.database().integrity_check(), "ok");
+  session.close_database(state, ui);
+  db::Database old = db::Database::open_read_only(dir.file("job.bak"));
+  EXPECT_EQ(old.integrity_check(), "ok");
+  EXPECT_EQ(old.scalar("SELECT COUNT(*) FROM [Line List Table]").as_int(), 3);
 }
 
 TEST_F(SafeOpen, AForeignFileInWalModeKeepsItsLogAndItsCommits) {

@@ -239,11 +239,10 @@ TEST_F(Session, AnEngineErrorInADeletionIsAMessage) {
       [&] { session.upper_case_line_names(state, ui); },
   };
   for (const auto& edit : edits) {
-    ScriptedInteraction one;
-    one.answer(Answer::Yes);
-    ui = one;
+    ui.answer(Answer::Yes);
+    const std::size_t before = ui.messages().size();
     EXPECT_NO_THROW(edit());
-    ASSERT_FALSE(ui.messages().empty());
+    ASSERT_GT(ui.messages().size(), before);
     EXPECT_EQ(ui.messages().back().rfind("Err.Description : ", 0), 0u) << ui.messages().back();
   }
 }

@@ -215,8 +215,8 @@ void SurveySession::open_database(ProgramState& state, Interaction& ui, const st
       ui.message("Please select another file");
       return;
     }
-    auto target = ui.choose_save_file(
-        {kDatabaseFilter, "Enter Name and location of copy database", folder_part(chosen), ""});
+    auto target = ui.choose_save_file({kDatabaseFilter, "Enter Name and location of copy database",
+                                       folder_part(chosen), "", true});
     if (!target || target->empty()) return;
     if (!db::has_mdb_extension(*target)) {
       ui.message("Database file  name extension must be MDB");
@@ -310,7 +310,7 @@ bool SurveySession::create_and_open(ProgramState& state, Interaction& ui,
     }
     const std::string backup = db::backup_path(path);
     remove_if_exists(backup);
-    fs::rename(path, backup, ec);
+    db::move_database(path, backup, ec);
     if (ec) {
       ui.message("Err.Description : " + ec.message() + " " + std::to_string(ec.value()));
       return false;
@@ -361,8 +361,8 @@ void SurveySession::save_database_as(ProgramState& state, Interaction& ui) {
   }
   std::string target;
   for (;;) {
-    auto picked = ui.choose_save_file(
-        {kDatabaseFilter, "Enter Name of em Database File", folder_part(state.database_path), ""});
+    auto picked = ui.choose_save_file({kDatabaseFilter, "Enter Name of em Database File",
+                                       folder_part(state.database_path), "", true});
     if (!picked || picked->empty()) return;
     target = *picked;
     if (!db::has_mdb_extension(target)) target += ".mdb";
@@ -377,7 +377,7 @@ void SurveySession::save_database_as(ProgramState& state, Interaction& ui) {
       }
       const std::string backup = db::backup_path(target);
       remove_if_exists(backup);
-      fs::rename(target, backup, ec);
+      db::move_database(target, backup, ec);
     }
     break;
   }

@@ -36,8 +36,22 @@ QString qt_file_filter(const std::string& filter) {
   return entries.join(";;");
 }
 
+QMessageBox::Icon message_icon(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Error:
+      return QMessageBox::Critical;
+    case MessageKind::Warning:
+      return QMessageBox::Warning;
+    case MessageKind::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
 void QtInteraction::message(const std::string& text, const std::string& title) {
-  QMessageBox::information(parent_, caption(title), q(text), QMessageBox::Ok);
+  QMessageBox box(message_icon(message_kind(text)), caption(title), q(text), QMessageBox::Ok,
+                  parent_);
+  box.exec();
 }
 
 Answer QtInteraction::ask_yes_no(const std::string& text, const std::string& title) {
@@ -66,9 +80,13 @@ std::optional<std::string> QtInteraction::input_box(const std::string& prompt,
   return text.toStdString();
 }
 
-std::optional<std::string> QtInteraction::choose_file(const FileChoice& choice, bool save) {
-  QFileDialog dialog(parent_, q(choice.title), q(choice.initial_folder), qt_file_filter(choice.filter));
+void configure_file_dialog(QFileDialog& dialog, const FileChoice& choice, bool save) {
+  dialog.setWindowTitle(q(choice.title));
+  if (!choice.initial_folder.empty()) dialog.setDirectory(q(choice.initial_folder));
+  dialog.setNameFilter(qt_file_filter(choice.filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // One question only: the program's own, when it asks one.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, save && choice.caller_confirms_overwrite);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The proposed path names the default extension ("*.dat") and may name a file.
   const QFileInfo proposed(q(choice.proposed_path));
@@ -78,6 +96,11 @@ std::optional<std::string> QtInteraction::choose_file(const FileChoice& choice, 
   if (!choice.proposed_path.empty() && !proposed.fileName().contains('*')) {
     dialog.selectFile(q(choice.proposed_path));
   }
+}
+
+std::optional<std::string> QtInteraction::choose_file(const FileChoice& choice, bool save) {
+  QFileDialog dialog(parent_);
+  configure_file_dialog(dialog, choice, save);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }

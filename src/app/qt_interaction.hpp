@@ -1,11 +1,14 @@
 #pragma once
 // Interaction for the desktop program: message boxes, input boxes and file dialogs.
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
 #include "common/interaction.hpp"
+#include "common/message_kind.hpp"
 
+class QFileDialog;
 class QWidget;
 
 namespace veldar::app {
@@ -14,6 +17,13 @@ namespace veldar::app {
 // dialogs read it: "Database Files (*.mdb);;All files (*.*)". A description whose own
 // parenthesised patterns differ from the real ones gets the real ones.
 QString qt_file_filter(const std::string& filter);
+
+// Sets up an open or save dialog for a file choice: filter, default extension, proposed name,
+// and no overwrite question of its own when the caller asks one.
+void configure_file_dialog(QFileDialog& dialog, const FileChoice& choice, bool save);
+
+// The message box icon for a kind of message.
+QMessageBox::Icon message_icon(MessageKind kind);
 
 class QtInteraction : public Interaction {
  public:

@@ -15,6 +15,9 @@ struct FileChoice {
   std::string title;          // dialog caption
   std::string initial_folder; // folder the dialog opens in
   std::string proposed_path;  // proposed file name (and default extension)
+  // A save dialog: the caller asks its own question before replacing an existing file, so the
+  // dialog must not ask as well. Left false, the dialog asks.
+  bool caller_confirms_overwrite = false;
 };
 
 class Interaction {

@@ -209,7 +209,9 @@ DefFileParse parse_def_file(std::istream& in, const std::vector<std::string>& ea
 }
 
 bool store_definitions(const ChannelSlots& slots, Interaction& ui) {
-  const std::optional<std::string> chosen = ui.choose_save_file(def_choice(kWriteTitle));
+  FileChoice choice = def_choice(kWriteTitle);
+  choice.caller_confirms_overwrite = true;
+  const std::optional<std::string> chosen = ui.choose_save_file(choice);
   if (!chosen || trim(*chosen).empty()) return false;
   std::string path = *chosen;
   if (extension_part(path).empty()) path += ".def";

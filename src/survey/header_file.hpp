@@ -38,7 +38,8 @@ struct HeaderWriteRequest {
 };
 
 // Writes the header file: to `header_path`, or to a file chosen in the dialog when the path is
-// empty or the request asks. On success the header path becomes the written path, the header
+// empty or the request asks (the dialog proposes `header_path` when known, else the scanned
+// file's root name + ".emh", else "*.emh"). On success the header path becomes the written path, the header
 // file is up to date, and an empty mask file name (when the dialog was shown) becomes the
 // chosen root name + ".udt". 0 on success, -1 when cancelled, refused or failed (with
 // "Failed to write survey header data to file").

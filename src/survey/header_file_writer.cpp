@@ -204,12 +204,17 @@ int write_header_file(SurveyHeader& header, HeaderFlags& flags, std::string& hea
     FileChoice choice;
     choice.filter = kHeaderFilter;
     choice.title = "Enter Name of Survey Header File to Write";
-    if (request.scanned_file.empty()) {
+    if (!path.empty()) {
+      // The file read (or last written) is proposed, never written over without the question.
+      choice.initial_folder = folder_part(path);
+      choice.proposed_path = path;
+    } else if (request.scanned_file.empty()) {
       choice.proposed_path = "*.emh";
     } else {
       choice.initial_folder = folder_part(request.scanned_file);
       choice.proposed_path = root_name_part(request.scanned_file) + ".emh";
     }
+    choice.caller_confirms_overwrite = true;
     const std::optional<std::string> chosen = ui.choose_save_file(choice);
     if (!chosen || chosen->empty()) return -1;
     path = *chosen;

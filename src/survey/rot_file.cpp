@@ -112,7 +112,9 @@ bool parse_rot_file(std::istream& in, CoordinateTransform& transform) {
 }
 
 bool store_transform(const CoordinateTransform& transform, Interaction& ui) {
-  const std::optional<std::string> chosen = ui.choose_save_file(rot_choice());
+  FileChoice choice = rot_choice();
+  choice.caller_confirms_overwrite = true;
+  const std::optional<std::string> chosen = ui.choose_save_file(choice);
   if (!chosen || trim(*chosen).empty()) return false;
   std::string path = *chosen;
   if (extension_part(path).empty()) path += ".rot";

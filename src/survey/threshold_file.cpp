@@ -115,9 +115,10 @@ bool load_threshold_file(const std::string& path, ThresholdSet& set) {
 int write_threshold_file(ThresholdSet& set, bool ask, Interaction& ui) {
   std::string path = set.file_name;
   if (ask) {
-    auto chosen = ui.choose_save_file({kUdtFilter, "Enter Name of Threshold File to Write",
-                                       folder_part(set.file_name),
-                                       proposed_threshold_file_name(set.description)});
+    FileChoice choice{kUdtFilter, "Enter Name of Threshold File to Write",
+                      folder_part(set.file_name), proposed_threshold_file_name(set.description)};
+    choice.caller_confirms_overwrite = true;
+    auto chosen = ui.choose_save_file(choice);
     if (!chosen || trim(*chosen).empty()) return -1;
     path = *chosen;
     if (extension_part(path).empty()) path += ".udt";

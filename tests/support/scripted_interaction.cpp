@@ -80,6 +80,7 @@ std::optional<std::string> ScriptedInteraction::choose_open_file(const FileChoic
 }
 
 std::optional<std::string> ScriptedInteraction::choose_save_file(const FileChoice& choice) {
+  save_choices_.push_back(choice);
   Queued q = take("save", choice.title);
   return std::holds_alternative<std::optional<std::string>>(q)
              ? std::get<std::optional<std::string>>(q)

@@ -40,6 +40,8 @@ class ScriptedInteraction : public Interaction {
   std::vector<std::string> texts(const std::string& kind) const;
   std::vector<std::string> messages() const { return texts("message"); }
   const std::vector<std::string>& log() const { return log_; }
+  // Every save dialog asked for, in order.
+  const std::vector<FileChoice>& save_choices() const { return save_choices_; }
   bool busy_now() const { return busy_depth_ > 0; }
   // Answers queued but never asked for.
   std::size_t unused_answers() const { return queue_.size(); }
@@ -51,6 +53,7 @@ class ScriptedInteraction : public Interaction {
   std::deque<Queued> queue_;
   std::vector<Shown> shown_;
   std::vector<std::string> log_;
+  std::vector<FileChoice> save_choices_;
   int busy_depth_ = 0;
   int cancel_after_ = -1;
   int cancel_checks_ = 0;

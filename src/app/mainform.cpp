@@ -20,6 +20,7 @@
 #include "app/form_preferences.hpp"
 #include "app/form_sql.hpp"
 #include "app/mainmenu.hpp"
+#include "app/not_available.hpp"
 #include "common/dates.hpp"
 #include "common/version.hpp"
 
@@ -111,7 +112,7 @@ void MainForm::build_menus() {
   });
   QMenu* preferences = file->addMenu("Preferences");
   add(preferences, "Program", &MainForm::show_preferences);
-  add(preferences, "Plots");
+  mark_not_available(add(preferences, "Plots"), "the plot settings");
   file_separators_.push_back(file->addSeparator());
   QAction* print_setup = add(file, "Print Set&up ...");
   connect(print_setup, &QAction::triggered, this, [this] {
@@ -119,7 +120,8 @@ void MainForm::build_menus() {
     dialog.exec();  // cancelling is silent
   });
   print_options_ = add(file, "Print &Options");
-  add(file, "&Print");
+  mark_not_available(print_options_, "printing of plots");
+  mark_not_available(add(file, "&Print"), "printing of plots");
   file_separators_.push_back(file->addSeparator());
   for (std::size_t i = 0; i < recent_.size(); ++i) {
     recent_[i] = add(file, QStringLiteral("&%1").arg(i + 1));
@@ -158,16 +160,26 @@ void MainForm::build_menus() {
   QMenu* display_by = database_menu_->addMenu("Display Database by");
   for (const char* key :
        {"Data File", "Channel", "Line", "Station", "Block Number", "Analogue Channel", "Frequency"}) {
-    add(display_by, key, nullptr, false);
+    mark_not_available(add(display_by, key, nullptr, false), "the database browser");
   }
   separator_before_delete_ = database_menu_->addSeparator();
   QMenu* remove = database_menu_->addMenu("Delete");
   user_overrides_ = add(remove, "&User Overrides", nullptr, false);
-  add(remove, "Data S&kips", nullptr, false);
-  add(remove, "&Interpolated Data", nullptr, false);
-  add(remove, "&Merged Data", nullptr, false);
+  connect(user_overrides_, &QAction::triggered, this,
+          [this] { run_session_edit(&DatabaseSession::clear_user_overrides); });
+  connect(add(remove, "Data S&kips", nullptr, false), &QAction::triggered, this,
+          [this] { run_session_edit(&DatabaseSession::clear_data_skips); });
+  connect(add(remove, "&Interpolated Data", nullptr, false), &QAction::triggered, this,
+          [this] { run_session_edit(&DatabaseSession::delete_interpolated_data); });
+  connect(add(remove, "&Merged Data", nullptr, false), &QAction::triggered, this, [this] {
+    ProgramState& s = shell_.state();
+    DatabaseSession* session = shell_.session();
+    if (session != nullptr && s.database_open) session->delete_channel(s, shell_.ui(), "MERGED");
+  });
   separator_before_upper_case_ = database_menu_->addSeparator();
   upper_case_ = add(database_menu_, "Make Line Names Upper Case");
+  connect(upper_case_, &QAction::triggered, this,
+          [this] { run_session_edit(&DatabaseSession::upper_case_line_names); });
 
   statistics_ = bar->addAction("&Statistics");
   connect(statistics_, &QAction::triggered, this, [this] {
@@ -195,14 +207,17 @@ void MainForm::build_menus() {
   channel_menu_->setObjectName("menu_channel_data");
   QAction* merge = add(channel_menu_, "&Merge");
   connect(merge, &QAction::triggered, this, [this] { show_panel(4); });
+  mark_not_available(merge, "merging channels");
   QAction* interpolate = add(channel_menu_, "&Interpolate Time-base");
   connect(interpolate, &QAction::triggered, this, [this] { show_panel(5); });
+  mark_not_available(interpolate, "time-base interpolation");
 
   output_menu_ = bar->addMenu("&Output");
   output_menu_->setObjectName("menu_output");
   for (const char* format : {"&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ"}) {
     QAction* item = add(output_menu_, format);
     connect(item, &QAction::triggered, this, [this] { show_panel(1); });
+    mark_not_available(item, "the output of data files");
   }
 
   QMenu* help = bar->addMenu("&Help");
@@ -301,6 +316,8 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 void MainForm::reset_program_state() {
   mainmenu_->set_version_text(QString::fromStdString(version_text()));
   app::reset_program_state(shell_.state());
+  // No database is open now: the caption must not name the one just left.
+  set_caption("EM DATABASE");
 
   mainmenu_->select_store_panel(0);
   mainmenu_->show_create_database_frame(false);
@@ -402,6 +419,12 @@ void MainForm::set_caption(const std::string& caption) {
 }
 
 void MainForm::hide_notes() { mainmenu_->hide_notes(); }
+
+void MainForm::run_session_edit(void (DatabaseSession::*edit)(ProgramState&, Interaction&)) {
+  ProgramState& s = shell_.state();
+  DatabaseSession* session = shell_.session();
+  if (session != nullptr && s.database_open) (session->*edit)(s, shell_.ui());
+}
 
 void MainForm::show_notes() { mainmenu_->show_notes(); }
 

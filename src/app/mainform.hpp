@@ -107,6 +107,8 @@ class MainForm : public QMainWindow, public ShellView {
   QAction* add(QMenu* menu, const QString& caption, void (MainForm::*slot)() = nullptr,
                bool hides_notes = true);
   void hide_notes();
+  // A whole-database edit of the open survey (the Delete menu, upper-casing line names).
+  void run_session_edit(void (DatabaseSession::*edit)(ProgramState&, Interaction&));
   void fit_mainmenu();
   void load_opening_picture();
   void leave_and_open(LeaveAction action, const std::string& path);

@@ -13,6 +13,7 @@
 #include "app/core/user_folders.hpp"
 #include "app/mainform.hpp"
 #include "app/mainmenu.hpp"
+#include "app/not_available.hpp"
 #include "app/recording_interaction.hpp"
 
 using veldar::Answer;
@@ -57,6 +58,21 @@ class FakeSession : public DatabaseSession {
   }
   bool save_database(ProgramState&, Interaction&) override { return true; }
   void save_database_as(ProgramState&, Interaction&) override {}
+  // The whole-database edits, in the order asked for.
+  std::vector<std::string> edits;
+  void clear_user_overrides(ProgramState&, Interaction&) override {
+    edits.push_back("clear_user_overrides");
+  }
+  void clear_data_skips(ProgramState&, Interaction&) override { edits.push_back("clear_data_skips"); }
+  void delete_interpolated_data(ProgramState&, Interaction&) override {
+    edits.push_back("delete_interpolated_data");
+  }
+  void delete_channel(ProgramState&, Interaction&, const std::string& name) override {
+    edits.push_back("delete_channel " + name);
+  }
+  void upper_case_line_names(ProgramState&, Interaction&) override {
+    edits.push_back("upper_case_line_names");
+  }
 };
 
 QString read_file(const QString& path) {
@@ -175,14 +191,14 @@ class MainFormTest : public QObject {
 
     // Unapplied threshold edits keep the thresholds panel.
     form.shell().state().thresholds_applied = false;
-    item("&Merge")->trigger();
+    item("&Statistics")->trigger();
     QCOMPARE(ui_.messages, std::vector<std::string>{
                                "You must either apply new thresholds or clear changes before "
                                "exiting mask screen"});
     QCOMPARE(form.mainmenu()->visible_panel(), panel("Frame_store2"));
     form.shell().state().thresholds_applied = true;
-    item("&Interpolate Time-base")->trigger();
-    QCOMPARE(form.mainmenu()->visible_panel(), panel("Frame_store5"));
+    item("&Import EM Data")->trigger();
+    QCOMPARE(form.mainmenu()->visible_panel(), panel("Frame_store0"));
     for (const char* caption : kThresholdFileMenus) QVERIFY(!item(caption)->isEnabled());
 
     // Close: back to the start state.
@@ -192,6 +208,68 @@ class MainFormTest : public QObject {
     for (const char* caption : kDataMenus) QVERIFY2(!item(caption)->isEnabled(), caption);
     for (const char* caption : kFileMenus) QVERIFY2(!item(caption)->isVisible(), caption);
     QVERIFY(form.recent_file_actions()[0]->isVisible());
+  }
+
+  void deleteMenuAndUpperCaseRunTheSessionEdits() {
+    MainForm& form = start_form();
+    // Without a database nothing runs.
+    item("&User Overrides")->trigger();
+    QVERIFY(session_.edits.empty());
+    item("&Open Database ...")->trigger();
+    for (const char* caption : {"&User Overrides", "Data S&kips", "&Interpolated Data",
+                                "&Merged Data", "Make Line Names Upper Case"}) {
+      QVERIFY2(item(caption)->isEnabled(), caption);
+      item(caption)->trigger();
+    }
+    QCOMPARE(session_.edits,
+             (std::vector<std::string>{"clear_user_overrides", "clear_data_skips",
+                                       "delete_interpolated_data", "delete_channel MERGED",
+                                       "upper_case_line_names"}));
+    QVERIFY(form.shell().state().database_open);
+  }
+
+  // An item whose capability is not built yet is greyed with its reason, before and after a
+  // database is opened, and choosing it changes nothing.
+  void itemsStillToComeAreDisabledWithTheirReason() {
+    MainForm& form = start_form();
+    const char* const later[] = {"Data File", "Channel", "Line", "Station", "Block Number",
+                                 "Analogue Channel", "Frequency", "&Print", "Print &Options",
+                                 "Plots", "&Merge", "&Interpolate Time-base", "&AMIRA", "&Zonge",
+                                 "&FLD", "&UBC", "&XYZ"};
+    for (int round = 0; round < 2; ++round) {
+      for (const char* caption : later) {
+        QAction* a = item(caption);
+        QVERIFY2(!a->isEnabled(), caption);
+        QVERIFY2(a->toolTip().startsWith("Not available in this version: "), caption);
+        for (QObject* owner : a->associatedObjects()) {
+          if (auto* menu = qobject_cast<QMenu*>(owner)) QVERIFY2(menu->toolTipsVisible(), caption);
+        }
+      }
+      item("&Open Database ...")->trigger();
+    }
+    QWidget* before = form.mainmenu()->visible_panel();
+    for (const char* caption : later) item(caption)->trigger();
+    QCOMPARE(form.mainmenu()->visible_panel(), before);
+    // Items that work are not marked.
+    for (const char* caption : {"&Statistics", "&Import EM Data", "Data S&kips", "Program",
+                                "Print Set&up ..."}) {
+      QVERIFY2(!veldar::app::is_marked_not_available(item(caption)), caption);
+    }
+  }
+
+  void captionDropsTheDatabaseLeft() {
+    MainForm& form = start_form();
+    QCOMPARE(form.windowTitle(), QString("EM DATABASE"));
+    item("&Open Database ...")->trigger();
+    QCOMPARE(form.windowTitle(), QString("EM DATABASE /jobs/survey.mdb"));
+    item("&Close Database")->trigger();
+    QCOMPARE(form.windowTitle(), QString("EM DATABASE"));
+
+    // A new database abandoned in the survey design form: no database, no path in the caption.
+    item("&Open Database ...")->trigger();
+    item("&New Database ...")->trigger();
+    QVERIFY(!form.shell().state().database_open);
+    QCOMPARE(form.windowTitle(), QString("EM DATABASE"));
   }
 
   void savePromptBeforeOpeningAnotherDatabase() {

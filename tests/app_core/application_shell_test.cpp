@@ -33,6 +33,11 @@ class FakeSession : public DatabaseSession {
   void open_database(ProgramState&, Interaction&, const std::string&) override {}
   bool save_database(ProgramState&, Interaction&) override { return true; }
   void save_database_as(ProgramState&, Interaction&) override {}
+  void clear_user_overrides(ProgramState&, Interaction&) override {}
+  void clear_data_skips(ProgramState&, Interaction&) override {}
+  void delete_interpolated_data(ProgramState&, Interaction&) override {}
+  void delete_channel(ProgramState&, Interaction&, const std::string&) override {}
+  void upper_case_line_names(ProgramState&, Interaction&) override {}
 };
 
 class ShellTest : public ::testing::Test {

@@ -22,6 +22,14 @@ class DatabaseSession {
   // Closes and reopens the file. True on success.
   virtual bool save_database(ProgramState& state, Interaction& ui) = 0;
   virtual void save_database_as(ProgramState& state, Interaction& ui) = 0;
+  // The whole-database edits of the Delete menu and "Make Line Names Upper Case"; each asks what
+  // it must, reports what it did and reloads. `delete_channel` with "MERGED" deletes all merged
+  // data.
+  virtual void clear_user_overrides(ProgramState& state, Interaction& ui) = 0;
+  virtual void clear_data_skips(ProgramState& state, Interaction& ui) = 0;
+  virtual void delete_interpolated_data(ProgramState& state, Interaction& ui) = 0;
+  virtual void delete_channel(ProgramState& state, Interaction& ui, const std::string& name) = 0;
+  virtual void upper_case_line_names(ProgramState& state, Interaction& ui) = 0;
 };
 
 class ShellView {

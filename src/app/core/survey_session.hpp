@@ -58,11 +58,11 @@ class SurveySession : public DatabaseSession {
   // Deletions of the Delete menu; each asks what it must and reloads.
   void delete_data_file(ProgramState& state, Interaction& ui, const std::string& path);
   void delete_line(ProgramState& state, Interaction& ui, const std::string& line);
-  void delete_channel(ProgramState& state, Interaction& ui, const std::string& name);
-  void delete_interpolated_data(ProgramState& state, Interaction& ui);
-  void clear_user_overrides(ProgramState& state, Interaction& ui);
-  void clear_data_skips(ProgramState& state, Interaction& ui);
-  void upper_case_line_names(ProgramState& state, Interaction& ui);
+  void delete_channel(ProgramState& state, Interaction& ui, const std::string& name) override;
+  void delete_interpolated_data(ProgramState& state, Interaction& ui) override;
+  void clear_user_overrides(ProgramState& state, Interaction& ui) override;
+  void clear_data_skips(ProgramState& state, Interaction& ui) override;
+  void upper_case_line_names(ProgramState& state, Interaction& ui) override;
 
   db::Database& database() { return db_; }
   void set_display_coordinate(std::string column) { display_coordinate_ = std::move(column); }

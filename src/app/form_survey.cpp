@@ -722,6 +722,8 @@ bool FormSurvey::save_current_header() {
   if (database_open && !carry_channels_into_database(f)) return false;
   if (ctx_.flags->database_out_of_date) survey::apply_header_form(f, *ctx_.header);
   survey::HeaderWriteRequest request;
+  // Always through the dialog: the file just read may be a template shared by several surveys.
+  request.ask = true;
   request.database_path = ctx_.database_path;
   request.scanned_file = scanned_file_;
   if (database_open) request.line_headers = survey::load_line_headers(*ctx_.database);
@@ -809,7 +811,8 @@ void FormSurvey::select_em_file() {
   scanned_file_ = *path;
   scan_channels_->clear();
   for (const import::InputChannel& c : scanned_->channels) scan_channels_->addItem(q(c.name));
-  scan_channels_->setCurrentIndex(-1);
+  // The list shows its first input channel as the one "Add as New Channel" takes.
+  scan_channels_->setCurrentIndex(scan_channels_->count() > 0 ? 0 : -1);
   scan_count_->setText(QString::number(scanned_->channels.size()));
 }
 

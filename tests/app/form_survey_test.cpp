@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/core/receiver_definitions.hpp"
@@ -427,13 +428,52 @@ class FormSurveyTest : public QObject {
     gain.gain = "8";
     define_with(form, gain);
     form.edit_channel(1);
+    ui_.files.push_back(path("s.emh"));
     QVERIFY(form.save_current_header());
+    QCOMPARE(ui_.last_choice.proposed_path, path("s.emh"));
     QCOMPARE(db_.scalar("SELECT SurveyAntGain FROM [Antenna Data Table] WHERE SurveyAntName = ?",
                         {db::Value("Z_4Hz")}).as_double(), 8.0);
     QCOMPARE(header_.channels[0].gain, 8.0f);
     QVERIFY(changes_pending_);
     QVERIFY(QFile::exists(QString::fromStdString(path("s.emh"))));
     QVERIFY(form.return_to_veldar());
+  }
+
+  // A header file read as a template is never written over without the dialog and its question.
+  void saveCurrentHeaderAsksForTheFileRead() {
+    survey::SurveyHeader shared;
+    shared.rx_model = "GDP-32";
+    shared.duty_cycle = 50.0f;
+    shared.channels[0] = survey::channel_from_form(channel_fields("Z_4Hz"));
+    survey::HeaderFlags written_flags;
+    std::string template_path = path("template.emh");
+    QCOMPARE(survey::write_header_file(shared, written_flags, template_path, {}, ui_), 0);
+    std::ifstream in(template_path, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+
+    FormSurvey form(context());
+    ui_.files.push_back(template_path);
+    form.read_existing_header();
+    QCOMPARE(header_path_, template_path);
+    set_text(form, "Text_surveyname", "Mt Mica");
+
+    // Declining the overwrite keeps the template as it was.
+    ui_.files.push_back(template_path);
+    ui_.answers.push_back(Answer::No);
+    QVERIFY(!form.save_current_header());
+    QCOMPARE(ui_.file_titles.back(), std::string("Enter Name of Survey Header File to Write"));
+    QCOMPARE(ui_.last_choice.proposed_path, template_path);
+    QVERIFY(ui_.last_choice.caller_confirms_overwrite);
+    QCOMPARE(ui_.questions.back(), std::string("The specified file already exists, overwrite?"));
+    std::ifstream again(template_path, std::ios::binary);
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), {}), original);
+
+    // Another name leaves the template alone and becomes the header file.
+    ui_.files.push_back(path("mica.emh"));
+    QVERIFY(form.save_current_header());
+    QCOMPARE(header_path_, path("mica.emh"));
+    std::ifstream still(template_path, std::ios::binary);
+    QCOMPARE(std::string((std::istreambuf_iterator<char>(still)), {}), original);
   }
 
   void scanFrameShowsTheLogAndAddsAScannedChannel() {
@@ -461,6 +501,9 @@ class FormSurveyTest : public QObject {
     QCOMPARE(child<QLineEdit>(form, "Text_numchan")->text(), QString("2"));
     auto* inputs = child<QComboBox>(form, "Combo_scanchan");
     QCOMPARE(inputs->count(), 2);
+    // The first input channel is chosen, as the list shows it.
+    QCOMPARE(inputs->currentIndex(), 0);
+    QCOMPARE(inputs->currentText(), QString("Hz_1_0_16000"));
 
     // The second input becomes the first channel, opened for editing with the scan's set-up.
     inputs->setCurrentIndex(1);

@@ -62,6 +62,8 @@ StatisticsPanel::StatisticsPanel(QFrame* frame, std::function<db::Database*()> d
   auto* arrows = new QVBoxLayout;
   auto* exclude = new QPushButton(">>", selection);
   auto* include = new QPushButton("<<", selection);
+  exclude->setObjectName("Command_excludeline");
+  include->setObjectName("Command_includeline");
   arrows->addStretch(1);
   arrows->addWidget(exclude);
   arrows->addWidget(include);
@@ -114,12 +116,24 @@ void StatisticsPanel::load() {
 }
 
 void StatisticsPanel::shown() {
-  if (!up_to_date_) compute();
+  if (!up_to_date()) compute();
+}
+
+void StatisticsPanel::clear_figures() {
+  grid_->clear();
+  grid_->setRowCount(0);
+  grid_->setColumnCount(0);
+  for (QLabel* label : {array_, eprom_, lines_, stations_, cycles_}) label->clear();
 }
 
 void StatisticsPanel::compute() {
   db::Database* db = database_();
-  if (db == nullptr || !db->is_open() || included_->count() == 0) return;
+  if (db == nullptr || !db->is_open()) return;
+  // With every line excluded there is nothing to sum up: no figures of lines left out stay.
+  if (included_->count() == 0) {
+    clear_figures();
+    return;
+  }
   review::StatisticsRequest request;
   request.channel = channel_->currentText().toStdString();
   for (int i = 0; i < included_->count(); ++i) {
@@ -161,6 +175,7 @@ void StatisticsPanel::compute() {
     }
   }
   up_to_date_ = true;
+  computed_coordinate_ = request.display_coordinate;
   QApplication::restoreOverrideCursor();
 }
 

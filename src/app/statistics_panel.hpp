@@ -26,18 +26,22 @@ class StatisticsPanel : public QObject {
   void load();
   // The statistics are out of date (readings changed).
   void mark_stale() { up_to_date_ = false; }
-  bool up_to_date() const { return up_to_date_; }
+  // Computed since the last change, and with the display coordinate in use now (the station
+  // range depends on it).
+  bool up_to_date() const { return up_to_date_ && coordinate_() == computed_coordinate_; }
   // The panel was shown: recompute unless current.
   void shown();
   void compute();
 
  private:
   void move_lines(QListWidget* from, QListWidget* to);
+  void clear_figures();
 
   std::function<db::Database*()> database_;
   std::function<std::string()> coordinate_;
   std::function<void(const std::string&)> log_;
   bool up_to_date_ = false;
+  std::string computed_coordinate_;
   QComboBox* channel_ = nullptr;
   QListWidget* included_ = nullptr;
   QListWidget* excluded_ = nullptr;

@@ -54,19 +54,22 @@ Statistics compute_statistics(db::Database& db, const StatisticsRequest& request
     if (!array.is_null()) s.header.array_type = trim(array.as_text());
   }
   {
+    // A blank EPROM (stored as one blank) says nothing: with no other, the field is "N/A".
     std::set<std::string> eproms;
+    std::string first;
     db::Recordset rs = db.open_recordset(
-        "SELECT DISTINCT MachineEPROM FROM [Header Block Table]" + where,
+        "SELECT MachineEPROM FROM [Header Block Table]" + where + " ORDER BY rowid",
         db::RecordsetKind::Snapshot, filter.params);
     for (; !rs.eof(); rs.move_next()) {
       const db::Value& v = rs.field_at(0);
-      if (!v.is_null()) eproms.insert(to_upper(trim(v.as_text())));
+      if (v.is_null()) continue;
+      const std::string eprom = trim(v.as_text());
+      if (eprom.empty()) continue;
+      if (eproms.empty()) first = eprom;
+      eproms.insert(to_upper(eprom));
     }
     if (eproms.size() == 1) {
-      db::Recordset first = db.open_recordset(
-          "SELECT MachineEPROM FROM [Header Block Table]" + where, db::RecordsetKind::Snapshot,
-          filter.params);
-      s.header.rx_eprom = trim(first.field_at(0).as_text());
+      s.header.rx_eprom = first;
     } else if (eproms.size() > 1) {
       s.header.rx_eprom = "Various";
     }

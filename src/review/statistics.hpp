@@ -22,8 +22,9 @@ struct StatisticsHeader {
 
 // Grid_stats: a fixed header row and column, then one row per quantity.
 struct StatisticsGrid {
-  static constexpr std::array<const char*, 6> kColumns = {"Minimum", "Maximum", "Mean",
-                                                          "Median",  "Std Err", "Std Dev"};
+  // The standard error is relative, in percent; its heading says so.
+  static constexpr std::array<const char*, 6> kColumns = {"Minimum", "Maximum",     "Mean",
+                                                          "Median",  "Std Err (%)", "Std Dev"};
   std::vector<std::string> rows;                  // " Tx Current (A)", " GDP Voltage (V)", " CH01"…
   std::vector<std::array<std::string, 6>> cells;  // "0.00" figures or "N/A"
 };

@@ -80,6 +80,23 @@ TEST_F(StatisticsPage, GridOfCurrentVoltageAndWindows) {
   EXPECT_EQ(log.back().rfind("program stats ", 0), 0u);
 }
 
+TEST_F(StatisticsPage, RxEpromIgnoresBlankEproms) {
+  struct Case {
+    std::vector<const char*> eproms;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {{" ", " "}, "N/A"}, {{" ", "V5.1"}, "V5.1"}, {{"v5.1", "V5.1 "}, "v5.1"}, {{}, "N/A"}};
+  for (const Case& c : cases) {
+    db.execute("DELETE FROM [Header Block Table]");
+    for (std::size_t i = 0; i < c.eproms.size(); ++i) {
+      db.execute("INSERT INTO [Header Block Table] (ID, MachineEPROM, SurveyLine) VALUES (?, ?, ?)",
+                 {static_cast<long long>(i + 1), std::string(c.eproms[i]), std::string("L1")});
+    }
+    EXPECT_EQ(compute("Ch1").header.rx_eprom, c.shown) << c.eproms.size();
+  }
+}
+
 TEST_F(StatisticsPage, NothingUsableShowsNA) {
   reading(1, "L1", 100, "Ch1", "SKPF", 10, 12, 512, {1e-6f, 4e-6f}, {0, 0});
   const Statistics s = compute("Ch1");

@@ -34,6 +34,8 @@ QLineEdit* read_only_box(const char* name) {
   auto* box = new QLineEdit;
   box->setObjectName(name);
   box->setReadOnly(true);
+  // Shown for reading only: Tab passes over it.
+  box->setFocusPolicy(Qt::NoFocus);
   return box;
 }
 

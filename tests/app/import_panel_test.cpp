@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +48,7 @@ class ImportPanelTest : public QObject {
   int line_confirmations_ = 0;
   int end_steps_ = 0;
   bool cancel_identification_ = false;
+  QStringList read_only_in_tab_order_;  // read-only boxes of the identification form that take focus
 
   std::string path(const char* name) const { return (dir_->path() + "/" + name).toStdString(); }
   QFrame* frame() const { return form_->mainmenu()->store_panel(0); }
@@ -67,6 +69,7 @@ class ImportPanelTest : public QObject {
     qputenv("XDG_STATE_HOME", (dir_->path() + "/state").toUtf8());
     ui_ = RecordingInteraction{};
     identifications_ = line_confirmations_ = end_steps_ = 0;
+    read_only_in_tab_order_.clear();
     cancel_identification_ = false;
     policies_ = import::ChangePolicies{};
     form_ = std::make_unique<MainForm>(ui_, veldar::app::preferences_file_path(),
@@ -104,6 +107,11 @@ class ImportPanelTest : public QObject {
       ++identifications_;
       TranslationTableForm form(inputs, definitions, policies, ui);
       if (!form.loaded()) return std::nullopt;
+      for (QLineEdit* box : form.findChildren<QLineEdit*>()) {
+        if (box->isReadOnly() && box->focusPolicy() != Qt::NoFocus) {
+          read_only_in_tab_order_ << box->objectName();
+        }
+      }
       if (cancel_identification_) {
         form.press_cancel();
         return std::nullopt;
@@ -159,6 +167,8 @@ class ImportPanelTest : public QObject {
 
     QCOMPARE(panel_->store(), 0);
     QCOMPARE(identifications_, 1);
+    // Tab moves between the boxes the person can change only.
+    QVERIFY2(read_only_in_tab_order_.isEmpty(), qPrintable(read_only_in_tab_order_.join(' ')));
     QCOMPARE(line_confirmations_, 1);  // one line, confirmed before its first block
     QCOMPARE(end_steps_, 1);
     QVERIFY(ui_.unexpected.empty());

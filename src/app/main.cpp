@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFrame>
 
+#include "app/command_line.hpp"
 #include "app/core/core_services.hpp"
 #include "app/core/import_completion.hpp"
 #include "app/create_database_frame.hpp"
@@ -26,6 +27,7 @@
 namespace app = veldar::app;
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = app::handle_command_line(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Veldar");
   app::QtInteraction ui;

@@ -8,11 +8,13 @@
 
 #include "cli/commands.hpp"
 #include "cli/terminal_interaction.hpp"
+#include "common/version.hpp"
 
 namespace {
 
 void print_usage(std::FILE* out) {
-  std::fprintf(out, "usage: veldar-cli COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(out, "usage: veldar-cli COMMAND [ARGS...]\n       veldar-cli --help | --version\n\n"
+                   "commands:\n");
   for (const auto& c : veldar::cli::commands()) {
     std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
   }
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
   std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     print_usage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("%s\n", veldar::program_version_line("veldar-cli").c_str());
     return 0;
   }
   for (const auto& c : veldar::cli::commands()) {

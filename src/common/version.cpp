@@ -13,4 +13,8 @@ std::string version_number_text() {
 
 std::string version_text() { return "Version " + version_number_text() + " September, 2004"; }
 
+std::string program_version_line(std::string_view program) {
+  return std::string(program) + " " + version_text();
+}
+
 }  // namespace veldar

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace veldar {
 
@@ -10,5 +11,7 @@ int version_minor();
 std::string version_number_text();
 // "Version 3.18 September, 2004".
 std::string version_text();
+// What --version prints: the program's name and the version text.
+std::string program_version_line(std::string_view program);
 
 }  // namespace veldar

@@ -90,34 +90,37 @@ class ImportFailure : public ::testing::Test {
 TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
   // Block 0030 of the example is its 28th data block; blocks 0002 to 0029 hold 27 readings, the
   // operator having flagged block 0021.
+  // Whether the blocks before the fault stay: the engine decides on a full disk whether it rolls
+  // back the statement or the whole transaction.
+  enum class Kept { None, Earlier, AsTheEngineDecides };
   const struct {
     const char* name;
     std::function<void(db::Database& db, const std::string& path)> arm;
-    bool earlier_blocks_stay;
-    std::string fatal;
+    Kept kept;
+    std::string fatal;  // when nothing is kept, with kRolledBack
   } cases[] = {
       {"disk full",
-       [](db::Database& db, const std::string& path) {
+       [](db::Database& db, const std::string&) {
          // The pass needs about ten more pages than the new survey's.
          const long long pages = db.scalar("PRAGMA page_count").as_int();
          db.execute("PRAGMA max_page_count = " + std::to_string(pages + 3));
        },
-       false,
-       "An error occurred while storing the GDP data : database or disk is full" + kRolledBack},
+       Kept::AsTheEngineDecides,
+       "An error occurred while storing the GDP data : database or disk is full"},
       {"the engine rolls the transaction back",
-       [](db::Database& db, const std::string& path) {
+       [](db::Database&, const std::string& path) {
          exec_raw(path,
                   "CREATE TRIGGER fault BEFORE INSERT ON [Readings Block Table] "
                   "WHEN NEW.BlockNumber = 30 BEGIN SELECT RAISE(ROLLBACK, 'engine gave up'); END");
        },
-       false, "An error occurred while storing the GDP data : engine gave up" + kRolledBack},
+       Kept::None, "An error occurred while storing the GDP data : engine gave up"},
       {"a statement of a block is refused",
-       [](db::Database& db, const std::string& path) {
+       [](db::Database&, const std::string& path) {
          exec_raw(path,
                   "CREATE TRIGGER fault BEFORE INSERT ON [Readings Data Table] "
                   "WHEN NEW.BlockNumber = 30 BEGIN SELECT RAISE(ABORT, 'refused'); END");
        },
-       true, "An error occurred while storing the GDP data : refused"},
+       Kept::Earlier, "An error occurred while storing the GDP data : refused"},
       {"the commit fails",
        [](db::Database& db, const std::string& path) {
          // A deferred constraint is checked only at the commit, which then fails and leaves the
@@ -130,9 +133,7 @@ TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
                   "WHEN NEW.BlockNumber = 30 BEGIN INSERT INTO child VALUES (1); END");
          db.execute("PRAGMA foreign_keys = ON");
        },
-       false,
-       "An error occurred while storing the GDP data : FOREIGN KEY constraint failed" +
-           kRolledBack},
+       Kept::None, "An error occurred while storing the GDP data : FOREIGN KEY constraint failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,15 +141,24 @@ TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
     c.arm(db, db_path);
     ScriptedInteraction ui;
     EXPECT_EQ(import(kExamples + "line_10000n.raw", ui), -1);
-    EXPECT_EQ(driver->fatal_text(), c.fatal);
+    const bool none_kept = c.kept == Kept::None || (c.kept == Kept::AsTheEngineDecides &&
+                                                    driver->fatal_text() == c.fatal + kRolledBack);
+    const std::string fatal = none_kept ? c.fatal + kRolledBack : c.fatal;
+    EXPECT_EQ(driver->fatal_text(), fatal);
     ASSERT_FALSE(ui.messages().empty());
-    EXPECT_EQ(ui.messages().back(), c.fatal);
-    EXPECT_GT(driver->import_state().counters.data_count, 0);  // it failed in mid-file
+    EXPECT_EQ(ui.messages().back(), fatal);
+    const long long failed_at = driver->import_state().counters.data_count;
+    EXPECT_GT(failed_at, 0);  // it failed in mid-file
     EXPECT_FALSE(db.in_transaction());
     expect_whole_blocks();
-    if (c.earlier_blocks_stay) {
+    if (c.kept == Kept::Earlier) {
       EXPECT_EQ(count("Readings Data Table"), 27);
       EXPECT_EQ(db.scalar("SELECT MAX(BlockNumber) FROM [Readings Data Table]").as_int(), 29);
+    }
+    if (!none_kept) {
+      // The data blocks stored before the failing one, each with its one reading.
+      EXPECT_GT(count("Readings Data Table"), 0);
+      EXPECT_LE(count("Readings Data Table"), failed_at);
       EXPECT_EQ(count("Header Block Table"), 1);
       EXPECT_EQ(count("Line List Table"), 1);
     } else {

@@ -84,14 +84,29 @@ CreateDatabaseFrame::CreateDatabaseFrame(
   connect(dir_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
     set_folder(model_->filePath(index));
   });
+  // The model reads folders in the background: the chosen folder's row exists only once its
+  // parent is read, so the tree is brought to it again as each folder on its way arrives.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    const QString chosen = QString::fromStdString(folder_);
+    if (chosen == loaded || chosen.startsWith(loaded.endsWith('/') ? loaded : loaded + '/')) {
+      show_folder_in_tree();
+    }
+  });
+  set_folder(QDir::homePath());
 }
 
 void CreateDatabaseFrame::propose(const std::string& header_path) {
   root_->setText(QString::fromStdString(root_name_part(header_path)));
   std::string folder = folder_part(header_path);
   if (folder.empty()) folder = QDir::currentPath().toStdString();
-  set_folder(QString::fromStdString(folder));
+  // Shown first: a hidden tree has no size to scroll the folder into.
   frame_->show();
+  set_folder(QString::fromStdString(folder));
+}
+
+std::string CreateDatabaseFrame::tree_folder() const {
+  const QModelIndex index = dir_->currentIndex();
+  return index.isValid() ? model_->filePath(index).toStdString() : std::string();
 }
 
 std::string CreateDatabaseFrame::root_name() const { return root_->text().toStdString(); }
@@ -112,11 +127,15 @@ void CreateDatabaseFrame::set_folder(const QString& folder) {
     const QSignalBlocker block(drive_);
     drive_->setCurrentIndex(at);
   }
-  const QModelIndex index = model_->index(folder);
-  if (index.isValid()) {
-    dir_->setCurrentIndex(index);
-    dir_->scrollTo(index);
-  }
+  show_folder_in_tree();
+}
+
+void CreateDatabaseFrame::show_folder_in_tree() {
+  const QModelIndex index = model_->index(QString::fromStdString(folder_));
+  if (!index.isValid()) return;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dir_->expand(up);
+  dir_->setCurrentIndex(index);
+  dir_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void CreateDatabaseFrame::drive_changed(int index) {

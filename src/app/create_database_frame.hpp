@@ -36,7 +36,10 @@ class CreateDatabaseFrame : public QObject {
   std::string root_name() const;
   void set_root_name(const QString& name);
   std::string drive() const;
+  // The chosen folder; the user's home folder until one is proposed or chosen.
   std::string folder() const { return folder_; }
+  // The folder selected in the tree `Dir1` (empty when none).
+  std::string tree_folder() const;
   void set_folder(const QString& folder);
 
   // "Create Database" and "Cancel".
@@ -45,6 +48,8 @@ class CreateDatabaseFrame : public QObject {
 
  private:
   void drive_changed(int index);
+  // Expands the tree down to the chosen folder, selects it and scrolls it into view.
+  void show_folder_in_tree();
 
   QFrame* frame_;
   Interaction& ui_;

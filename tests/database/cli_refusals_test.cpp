@@ -179,8 +179,12 @@ TEST_F(CliRefusals, ExitStatusTellsWhetherTheCommandDidItsWork) {
         run_cli(replace_all(replace_all(c.args, "@", shell_quoted(db)), "#", shell_quoted(second_file_)));
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(replace_all(c.said, "#", second_file_)), std::string::npos) << r.out;
-    if (!c.not_said.empty()) EXPECT_EQ(r.out.find(c.not_said), std::string::npos) << r.out;
-    if (!c.check.empty()) EXPECT_EQ(query(db, c.check), c.expect);
+    if (!c.not_said.empty()) {
+      EXPECT_EQ(r.out.find(c.not_said), std::string::npos) << r.out;
+    }
+    if (!c.check.empty()) {
+      EXPECT_EQ(query(db, c.check), c.expect);
+    }
   }
 }
 

@@ -40,6 +40,13 @@ bool starts_with_label(const std::string& line, const char* label) {
   return trim(line).rfind(label, 0) == 0;
 }
 
+// A header file's section title: "! General Survey Information !" and the like, as opposed to
+// the dashed lines around it.
+bool is_section_title(const std::string& line) {
+  const std::string t = trim(line);
+  return t.size() > 1 && t.front() == '!' && t.find("---") == std::string::npos;
+}
+
 }  // namespace
 
 std::string proposed_threshold_file_name(std::string_view description) {
@@ -50,6 +57,11 @@ std::string proposed_threshold_file_name(std::string_view description) {
   if (blank != std::string::npos) root.resize(blank);
   if (root.size() > 8) root.resize(8);
   return root + ".udt";
+}
+
+bool has_threshold_file(const ThresholdSet& set) {
+  const std::string name = trim(set.file_name);
+  return !name.empty() && name != "NULL" && name != "DEFAULT";
 }
 
 bool save_threshold_file(const std::string& path, const ThresholdSet& set) {
@@ -91,11 +103,15 @@ bool load_threshold_file(const std::string& path, ThresholdSet& set) {
                             "Minimum Number of Repeats"};
     read.values = {kThresholdNull, kThresholdNull, kThresholdNull, kThresholdNull};
     read.description.clear();
+    bool found = false;
     for (++i; i < lines.size(); ++i) {
       const std::string& l = lines[i];
-      if (l.find("--------------------------") != std::string::npos) break;
+      // The section title stands between two dashed lines: those belong to the markers, and
+      // the section ends at the next section's title.
+      if (is_section_title(l)) break;
       if (starts_with_label(l, "Mask Description")) {
         read.description = after_colon(l);
+        found = true;
         continue;
       }
       for (std::size_t k = 0; k < 4; ++k) {
@@ -103,9 +119,12 @@ bool load_threshold_file(const std::string& path, ThresholdSet& set) {
           auto v = parse_single(after_colon(l));
           if (!v) return false;
           read.values[k] = *v;
+          found = true;
         }
       }
     }
+    // A section without any of its lines is no threshold set.
+    if (!found) return false;
     read.file_name.clear();
   }
   set = read;

@@ -14,6 +14,10 @@ namespace veldar::survey {
 // at its first blank and to 8 characters, + ".udt"; "*.udt" for an empty description.
 std::string proposed_threshold_file_name(std::string_view description);
 
+// True when the set names a threshold file of its own: not empty and not one of the built-in
+// names "NULL" and "DEFAULT", which no file stands behind.
+bool has_threshold_file(const ThresholdSet& set);
+
 // Writes the set to path. False when the file cannot be written.
 bool save_threshold_file(const std::string& path, const ThresholdSet& set);
 

@@ -8,6 +8,8 @@
 #include "database/schema.hpp"
 #include "support/scripted_interaction.hpp"
 #include "support/temp_dir.hpp"
+#include "survey/header_file.hpp"
+#include "survey/sample_header.hpp"
 #include "survey/threshold_file.hpp"
 #include "survey/threshold_set.hpp"
 
@@ -228,6 +230,28 @@ TEST(ThresholdFile, ReadsTheThresholdsOfAHeaderFile) {
   EXPECT_EQ(set.file_name, "");
 }
 
+// The header file as the program writes it: dashed lines around every section title.
+TEST(ThresholdFile, ReadsTheThresholdsOfAHeaderFileTheProgramWrote) {
+  TempDir dir;
+  SurveyHeader header = testing::sample_header();
+  header.thresholds.description = "Strict QC";
+  header.thresholds.file_name = dir.file("strict.udt");
+  header.thresholds.values = {5, 20, kThresholdNull, 3};
+  HeaderFlags flags;
+  std::string header_path = dir.file("written.emh");
+  ScriptedInteraction ui;
+  ASSERT_EQ(write_header_file(header, flags, header_path, {}, ui), 0);
+
+  ThresholdSet set = default_threshold_set();
+  set.file_name = "old.udt";
+  ui.answer_file(header_path);
+  ASSERT_EQ(read_threshold_file(set, ui), 0);
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(set.description, "Strict QC");
+  EXPECT_EQ(set.values, header.thresholds.values);
+  EXPECT_EQ(set.file_name, "");
+}
+
 TEST(ThresholdFile, BadFilesChangeNothing) {
   TempDir dir;
   struct Case {
@@ -238,6 +262,11 @@ TEST(ThresholdFile, BadFilesChangeNothing) {
                         {"letters.udt", "desc\n2\nabc\n8\n1\n"},
                         {"empty.udt", ""},
                         {"noheader.emh", "--------------------------\nnothing here\n"},
+                        {"nothresholds.emh",
+                         "--------------------------\n! User Defined Thresholds    !\n"
+                         "--------------------------\n \n"
+                         "--------------------------\n! Topographic Information    !\n"
+                         "--------------------------\n Minimum Current : 5\n"},
                         {"binary.udt", std::string("\0\xff\xfe\n\x80\n", 6)}};
   for (const auto& c : cases) {
     const std::string path = dir.file(c.name);

@@ -228,7 +228,8 @@ void FormStation::press_increment() {
 
 void FormStation::press_increment_all() {
   if (!current_) return;
-  apply(review::increment_all_stations(db_, ui_, *current_, increment_->text().toStdString()));
+  apply(review::increment_all_stations(db_, ui_, coordinate_, *current_,
+                                       increment_->text().toStdString()));
 }
 
 void FormStation::line_chosen(int index) {

@@ -25,6 +25,22 @@ constexpr LineTable kLineTables[] = {{"[Header Block Table]", false},
                                      {"[Readings Data Table]", true},
                                      {"[Station Data Table]", true}};
 
+// Appending one line to another brings stations of both to the same positions: each position
+// keeps one row (its lowest ID) holding the repeats of all.
+void merge_station_rows(db::Database& db, const std::string& line) {
+  const db::Value l(line);
+  db.execute(
+      "UPDATE [Station Data Table] SET NumberRepeats = (SELECT SUM(COALESCE(S.NumberRepeats, 0)) "
+      "FROM [Station Data Table] AS S WHERE S.SurveyLine = [Station Data Table].SurveyLine AND "
+      "S.Station = [Station Data Table].Station) WHERE ID IN (SELECT MIN(ID) FROM "
+      "[Station Data Table] WHERE SurveyLine = ? GROUP BY Station HAVING COUNT(ID) > 1)",
+      {l});
+  db.execute(
+      "DELETE FROM [Station Data Table] WHERE SurveyLine = ? AND ID NOT IN (SELECT MIN(ID) FROM "
+      "[Station Data Table] WHERE SurveyLine = ? GROUP BY Station)",
+      {l, l});
+}
+
 }  // namespace
 
 LineCheck check_line(db::Database& db, Interaction& ui, LineMode mode, std::string_view new_line,
@@ -110,6 +126,7 @@ LineEditResult store_line(db::Database& db, Interaction& ui, std::string_view cu
         db.execute("UPDATE " + table + " SET SurveyLine = ? WHERE SurveyLine = ?",
                    {db::Value(stored), db::Value(old_line)});
       }
+      merge_station_rows(db, new_line);
     }
     tx.commit();
     result.renamed = renamed;

@@ -57,7 +57,8 @@ struct LineEditResult {
 
 // Stores an edited, checked line header over the stored line `current_line`: the Line List row
 // is rewritten, or deleted when appending to an existing line, and a new number is carried into
-// [Header Block Table], [Readings Block Table], [Readings Data Table] and [Station Data Table].
+// [Header Block Table], [Readings Block Table], [Readings Data Table] and [Station Data Table];
+// stations the two lines share are left with one row each, holding the repeats of both.
 // A missing row shows "Line : <line> could not be located in database" and changes nothing.
 LineEditResult store_line(db::Database& db, Interaction& ui, std::string_view current_line,
                           const LineHeader& values, bool append);

@@ -23,6 +23,48 @@ bool same_station(double a, double b) { return static_cast<float>(a) == static_c
 
 std::string station_text(double station) { return format_general(static_cast<float>(station)); }
 
+const char* const kAppendQuestion =
+    "That station number already exists in the database, do you wish to append data to this "
+    "station?";
+
+db::Value station_row(db::Database& db, std::string_view line, double station) {
+  return db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
+                   {db::Value(trim(line)), single(station)});
+}
+
+// Moves the station at `from` and its readings (by the display coordinate's column `c`) to `to`,
+// in the caller's transaction. A position that already has a row takes the moved readings in:
+// the moved row's repeats are added to its own and the moved row goes, so that a position never
+// has two rows. False (after the message) when `from` has no row.
+bool move_station(db::Database& db, Interaction& ui, const std::string& c,
+                  const StationPosition& from, const StationPosition& to) {
+  const db::Value old_line(trim(from.line));
+  const db::Value new_line(pad_right(trim(to.line), kLineWidth));
+  if (station_row(db, from.line, from.station).is_null()) {
+    ui.message("Station : " + station_text(from.station) + " could not be located in the database");
+    return false;
+  }
+  const db::Value target = station_row(db, to.line, to.station);
+  if (target.is_null()) {
+    db.execute(
+        "UPDATE [Station Data Table] SET Station = ?, SurveyLine = ? WHERE SurveyLine = ? "
+        "AND Station = ?",
+        {single(to.station), new_line, old_line, single(from.station)});
+  } else {
+    db.execute(
+        "UPDATE [Station Data Table] SET NumberRepeats = COALESCE(NumberRepeats, 0) + "
+        "(SELECT COALESCE(SUM(NumberRepeats), 0) FROM [Station Data Table] WHERE SurveyLine = ? "
+        "AND Station = ?) WHERE ID = ?",
+        {old_line, single(from.station), target});
+    db.execute("DELETE FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
+               {old_line, single(from.station)});
+  }
+  db.execute("UPDATE [Readings Data Table] SET " + c +
+                 " = ?, SurveyLine = ? WHERE SurveyLine = ? AND " + c + " = ?",
+             {single(to.station), new_line, old_line, single(from.station)});
+  return true;
+}
+
 void show_engine_error(Interaction& ui, const db::EngineError& e) {
   ui.message("An error occurred while storing the station changes : " + e.description());
 }
@@ -60,16 +102,17 @@ bool accept_increment(Interaction& ui, const Increment& inc, StationEditResult& 
   return false;
 }
 
-// Adds the increment to the Station column of every row of a table. Each new position is
-// rounded to a single, as the column holds positions: a sum left to SQL would be a double that
-// no later search by a single position finds.
-void shift_stations(db::Database& db, const std::string& table, double increment) {
+// Adds the increment to a position column (bracketed) of every row of a table. Each new
+// position is rounded to a single, as the columns hold positions: a sum left to SQL would be a
+// double that no later search by a single position finds.
+void shift_positions(db::Database& db, const std::string& table, const std::string& column,
+                     double increment) {
   std::vector<double> positions;
   {
     // "+ 0" reads the stored value itself, not its single rounding.
-    db::Recordset rs = db.open_recordset(
-        "SELECT DISTINCT Station + 0 AS Old FROM " + table + " WHERE Station IS NOT NULL",
-        db::RecordsetKind::Snapshot);
+    db::Recordset rs = db.open_recordset("SELECT DISTINCT " + column + " + 0 AS Old FROM " +
+                                             table + " WHERE " + column + " IS NOT NULL",
+                                         db::RecordsetKind::Snapshot);
     for (; !rs.eof(); rs.move_next()) positions.push_back(rs.field_at(0).as_double());
   }
   if (positions.empty()) return;
@@ -79,10 +122,9 @@ void shift_stations(db::Database& db, const std::string& table, double increment
     db.execute("INSERT INTO temp.station_shift (Old, New) VALUES (?, ?)",
                {db::Value(old), single(old + increment)});
   }
-  db.execute("UPDATE " + table +
-             " SET Station = (SELECT New FROM temp.station_shift AS S "
-             "WHERE S.Old = " +
-             table + ".Station) WHERE Station IS NOT NULL");
+  db.execute("UPDATE " + table + " SET " + column +
+             " = (SELECT New FROM temp.station_shift AS S WHERE S.Old = " + table + "." + column +
+             ") WHERE " + column + " IS NOT NULL");
   db.execute("DROP TABLE temp.station_shift");
 }
 
@@ -145,14 +187,8 @@ std::optional<StationTarget> check_station(db::Database& db, Interaction& ui,
   if (same_line(target.position.line, current.line) && same_station(*station, current.station)) {
     return target;
   }
-  const db::Value found =
-      db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
-                {db::Value(target.position.line), single(*station)});
-  if (!found.is_null()) {
-    if (ui.ask_yes_no("That station number already exists in the database, do you wish to "
-                      "append data to this station?") != Answer::Yes) {
-      return std::nullopt;
-    }
+  if (!station_row(db, target.position.line, *station).is_null()) {
+    if (ui.ask_yes_no(kAppendQuestion) != Answer::Yes) return std::nullopt;
     target.append = true;
   }
   return target;
@@ -170,32 +206,8 @@ StationEditResult store_station_change(db::Database& db, Interaction& ui,
   }
   try {
     const std::string c = station_column(display_coordinate);
-    const db::Value old_line(trim(current.line));
-    const db::Value new_line(pad_right(trim(to.line), kLineWidth));
     db::Transaction tx(db);
-    const db::Value row =
-        db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
-                  {old_line, single(current.station)});
-    if (row.is_null()) {
-      ui.message("Station : " + station_text(current.station) +
-                 " could not be located in the database");
-      return result;
-    }
-    if (target.append) {
-      db.execute("DELETE FROM [Station Data Table] WHERE ID = ?", {row});
-    } else {
-      db.execute("UPDATE [Station Data Table] SET SurveyLine = ?, Station = ? WHERE ID = ?",
-                 {new_line, single(to.station), row});
-    }
-    db.execute("UPDATE [Readings Data Table] SET " + c +
-                   " = ?, SurveyLine = ? WHERE SurveyLine = ? "
-                   "AND " +
-                   c + " = ?",
-               {single(to.station), new_line, old_line, single(current.station)});
-    db.execute(
-        "UPDATE [Station Data Table] SET Station = ?, SurveyLine = ? WHERE SurveyLine = ? "
-        "AND Station = ?",
-        {single(to.station), new_line, old_line, single(current.station)});
+    if (!move_station(db, ui, c, current, to)) return result;
     tx.commit();
   } catch (const db::EngineError& e) {
     show_engine_error(ui, e);
@@ -215,15 +227,16 @@ StationEditResult increment_station(db::Database& db, Interaction& ui,
   if (!accept_increment(ui, inc, result)) return result;
   // The new position is the sum as the list writes it, a whole number.
   const double moved = *parse_number(format_fixed(current.station + inc.value, 0));
+  if (same_station(moved, current.station)) return result;
   try {
     const std::string c = station_column(display_coordinate);
-    const db::Value line(trim(current.line));
+    // Landing on a station of the line merges the two: only with the person's consent.
+    if (!station_row(db, current.line, moved).is_null() &&
+        ui.ask_yes_no(kAppendQuestion) != Answer::Yes) {
+      return result;
+    }
     db::Transaction tx(db);
-    db.execute(
-        "UPDATE [Readings Data Table] SET " + c + " = ? WHERE SurveyLine = ? AND " + c + " = ?",
-        {single(moved), line, single(current.station)});
-    db.execute("UPDATE [Station Data Table] SET Station = ? WHERE SurveyLine = ? AND Station = ?",
-               {single(moved), line, single(current.station)});
+    if (!move_station(db, ui, c, current, {current.line, moved})) return result;
     tx.commit();
   } catch (const db::EngineError& e) {
     show_engine_error(ui, e);
@@ -235,6 +248,7 @@ StationEditResult increment_station(db::Database& db, Interaction& ui,
 }
 
 StationEditResult increment_all_stations(db::Database& db, Interaction& ui,
+                                         std::string_view display_coordinate,
                                          const StationPosition& current,
                                          std::string_view increment) {
   StationEditResult result;
@@ -242,9 +256,12 @@ StationEditResult increment_all_stations(db::Database& db, Interaction& ui,
   const Increment inc = read_increment(increment);
   if (!accept_increment(ui, inc, result)) return result;
   try {
+    // The station rows hold positions of the display coordinate: the readings' column of that
+    // coordinate moves with them.
+    const std::string c = station_column(display_coordinate);
     db::Transaction tx(db);
-    shift_stations(db, "[Station Data Table]", inc.value);
-    shift_stations(db, "[Readings Data Table]", inc.value);
+    shift_positions(db, "[Station Data Table]", "[Station]", inc.value);
+    shift_positions(db, "[Readings Data Table]", c, inc.value);
     tx.commit();
   } catch (const db::EngineError& e) {
     show_engine_error(ui, e);

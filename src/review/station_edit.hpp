@@ -55,25 +55,29 @@ std::optional<StationTarget> check_station(db::Database& db, Interaction& ui,
                                            const StationPosition& current,
                                            std::string_view new_line, std::string_view new_station);
 
-// Moves the station at `current` to the checked target: its station row is renamed, or deleted
-// when merging into an existing station, and its readings take the new line and position in the
-// display-coordinate column. A missing station row shows "Station : <n> could not be located in
-// the database" and changes nothing. Nothing happens when the position is unchanged.
+// Moves the station at `current` to the checked target: its station row is renamed, or, when the
+// target already has a row, merged into it (its repeats added, the row deleted: one row per
+// position); its readings take the new line and position in the display-coordinate column. A
+// missing station row shows "Station : <n> could not be located in the database" and changes
+// nothing. Nothing happens when the position is unchanged.
 StationEditResult store_station_change(db::Database& db, Interaction& ui,
                                        std::string_view display_coordinate,
                                        const StationPosition& current, const StationTarget& target);
 
 // "Increment Station": the current station and its readings move by the increment, the new
-// position rounded to a whole number. No duplicate check. An empty increment beeps, one that is
-// not a number shows "The specified station increment is not valid", 0 does nothing.
+// position rounded to a whole number. A new position that already has a station asks the append
+// question of check_station first (No changes nothing) and merges as store_station_change does.
+// An empty increment beeps, one that is not a number shows "The specified station increment is
+// not valid", 0 does nothing.
 StationEditResult increment_station(db::Database& db, Interaction& ui,
                                     std::string_view display_coordinate,
                                     const StationPosition& current, std::string_view increment);
 
-// "Increment All Stations": every station row and the Station column of every reading move by
-// the increment (whatever the display coordinate); the current station moves with them. Same
-// input checks as increment_station.
+// "Increment All Stations": every station row, and the display coordinate's column of every
+// reading, move by the increment; the current station moves with them. Same input checks as
+// increment_station.
 StationEditResult increment_all_stations(db::Database& db, Interaction& ui,
+                                         std::string_view display_coordinate,
                                          const StationPosition& current,
                                          std::string_view increment);
 

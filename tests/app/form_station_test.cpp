@@ -212,6 +212,26 @@ class FormStationTest : public QObject {
     QCOMPARE(readings_at("O'Brien", 100), 1LL);
   }
 
+  void incrementOntoAnExistingStationAsksFirst() {
+    FormStation form(db_, ui_, "Station");
+    type(form, "Text_station_increment", "10");
+    ui_.answers.push_back(Answer::No);
+    form.press_increment();
+    QVERIFY(!form.stations_changed());
+    QCOMPARE(items(form, "Combo_station"), QStringList({"100", "110"}));
+    ui_.answers.push_back(Answer::Yes);
+    form.press_increment();
+    const std::string question =
+        "That station number already exists in the database, do you wish to append data to "
+        "this station?";
+    QCOMPARE(ui_.questions, (std::vector<std::string>{question, question}));
+    QVERIFY(form.stations_changed());
+    QCOMPARE(items(form, "Combo_station"), QStringList({"110"}));
+    QCOMPARE(form.current()->station, 110.0);
+    QCOMPARE(readings_at("L1", 110), 4LL);
+    QCOMPARE(station_rows(), 2LL);
+  }
+
   void emptyDatabaseShowsNothingToEdit() {
     db_.execute("DELETE FROM [Station Data Table]");
     FormStation form(db_, ui_, "Station");

@@ -125,12 +125,22 @@ TEST_F(LineEdit, RenameWithAQuoteReachesEveryTable) {
 }
 
 TEST_F(LineEdit, AppendingMergesIntoTheExistingLine) {
+  // Both lines have station 100; only L1 has station 200.
+  f.add_station(3, "L1", 200);
+  f.db.execute("UPDATE [Station Data Table] SET NumberRepeats = 2");
   ui.answer(Answer::Yes);
   const LineCheck check = check_line(f.db, ui, LineMode::Edit, "L2", "L1");
   ASSERT_TRUE(check.ok && check.append);
   const LineEditResult r = store_line(f.db, ui, "L1", {"L2", "ignored", "ignored"}, true);
   EXPECT_TRUE(r.stored);
+  // One station row per position, holding the repeats of both lines.
   EXPECT_EQ(rows_on("L2"), (std::vector<long long>{1, 2, 2, 4, 2}));
+  EXPECT_EQ(f.db.scalar("SELECT NumberRepeats FROM [Station Data Table] WHERE Station = 100")
+                .as_int(),
+            4);
+  EXPECT_EQ(f.db.scalar("SELECT NumberRepeats FROM [Station Data Table] WHERE Station = 200")
+                .as_int(),
+            2);
   EXPECT_EQ(line_list(f.db), std::vector<std::string>{"L2"});
   // The line appended to keeps its own header.
   EXPECT_EQ(load_line(f.db, "L2"), (LineHeader{"L2", "Jones", "J200"}));

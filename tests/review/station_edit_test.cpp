@@ -45,6 +45,7 @@ class StationEdit : public ::testing::Test {
 };
 
 TEST_F(StationEdit, MergingIntoAnExistingStationKeepsOneRow) {
+  f.db.execute("UPDATE [Station Data Table] SET NumberRepeats = 2");
   ui.answer(Answer::Yes);
   const StationPosition current{"L1", 100};
   const auto target = check_station(f.db, ui, current, "L1", "110");
@@ -61,6 +62,7 @@ TEST_F(StationEdit, MergingIntoAnExistingStationKeepsOneRow) {
   EXPECT_EQ(readings_at("L1", 100), 0);
   EXPECT_EQ(stations_at("L1", 110), 1);
   EXPECT_EQ(stations_at("L1", 100), 0);
+  EXPECT_EQ(count("SELECT NumberRepeats FROM [Station Data Table] WHERE SurveyLine = 'L1'"), 4);
   // The other line's station 100 is untouched.
   EXPECT_EQ(readings_at("O'Brien", 100), 1);
   EXPECT_EQ(line_stations(f.db, "L1"), std::vector<double>{110.0});
@@ -158,8 +160,52 @@ TEST_F(StationEdit, IncrementStationMovesOnePosition) {
   EXPECT_EQ(stations_at("L1", 108), 1);
 }
 
+TEST_F(StationEdit, IncrementOntoAnExistingStationAsksAndLeavesOneRow) {
+  f.db.execute("UPDATE [Station Data Table] SET NumberRepeats = 2");
+  const std::string question =
+      "That station number already exists in the database, do you wish to append data to this "
+      "station?";
+  ScriptedInteraction refusing;
+  refusing.answer(Answer::No);
+  const StationEditResult kept = increment_station(f.db, refusing, "Station", {"L1", 100}, "10");
+  EXPECT_EQ(refusing.texts("yes_no"), std::vector<std::string>{question});
+  EXPECT_FALSE(kept.changed);
+  EXPECT_EQ(kept.position.station, 100.0);
+  EXPECT_EQ(readings_at("L1", 100), 2);
+  EXPECT_EQ(stations_at("L1", 100), 1);
+
+  ui.answer(Answer::Yes);
+  const StationEditResult merged = increment_station(f.db, ui, "Station", {"L1", 100}, "10");
+  EXPECT_EQ(ui.texts("yes_no"), std::vector<std::string>{question});
+  EXPECT_TRUE(merged.changed);
+  EXPECT_EQ(merged.position.station, 110.0);
+  EXPECT_EQ(readings_at("L1", 110), 4);
+  EXPECT_EQ(stations_at("L1", 110), 1);
+  EXPECT_EQ(stations_at("L1", 100), 0);
+  EXPECT_EQ(count("SELECT NumberRepeats FROM [Station Data Table] WHERE SurveyLine = 'L1'"), 4);
+  EXPECT_EQ(readings_at("O'Brien", 100), 1);
+}
+
+TEST_F(StationEdit, IncrementAllStationsShiftsTheDisplayCoordinate) {
+  // With TxID as the coordinate the station rows hold TxID positions (station + 0.5 here).
+  f.db.execute("DELETE FROM [Station Data Table]");
+  f.add_station(1, "L1", 100.5);
+  f.add_station(2, "L1", 110.5);
+  f.add_station(3, "O'Brien", 100.5);
+  const StationEditResult r = increment_all_stations(f.db, ui, "TxID", {"L1", 110.5}, "5");
+  ASSERT_TRUE(r.changed);
+  EXPECT_EQ(r.position.station, 115.5);
+  EXPECT_EQ(line_stations(f.db, "L1"), (std::vector<double>{105.5, 115.5}));
+  EXPECT_EQ(readings_at("L1", 105.5, "TxID"), 2);
+  EXPECT_EQ(readings_at("L1", 115.5, "TxID"), 2);
+  EXPECT_EQ(readings_at("O'Brien", 105.5, "TxID"), 1);
+  // The other position columns keep their values.
+  EXPECT_EQ(readings_at("L1", 100, "Station"), 2);
+  EXPECT_EQ(readings_at("L1", 101.5, "RxID"), 2);
+}
+
 TEST_F(StationEdit, IncrementAllStationsShiftsEveryLine) {
-  const StationEditResult r = increment_all_stations(f.db, ui, {"L1", 110}, "5");
+  const StationEditResult r = increment_all_stations(f.db, ui, "Station", {"L1", 110}, "5");
   EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.position.station, 115.0);
   EXPECT_EQ(line_stations(f.db, "L1"), (std::vector<double>{105.0, 115.0}));
@@ -170,7 +216,7 @@ TEST_F(StationEdit, IncrementAllStationsShiftsEveryLine) {
 }
 
 TEST_F(StationEdit, FractionalShiftLeavesPositionsThatCanBeFound) {
-  const StationEditResult r = increment_all_stations(f.db, ui, {"L1", 100}, "0.1");
+  const StationEditResult r = increment_all_stations(f.db, ui, "Station", {"L1", 100}, "0.1");
   ASSERT_TRUE(r.changed);
   EXPECT_EQ(r.position.station, static_cast<double>(100.1f));
   EXPECT_EQ(readings_at("L1", 100.1), 2);
@@ -196,7 +242,7 @@ TEST_F(StationEdit, IncrementInputChecks) {
     for (bool all : {false, true}) {
       ScriptedInteraction quiet;
       const StationEditResult r =
-          all ? increment_all_stations(f.db, quiet, {"L1", 100}, c.text)
+          all ? increment_all_stations(f.db, quiet, "Station", {"L1", 100}, c.text)
               : increment_station(f.db, quiet, "Station", {"L1", 100}, c.text);
       EXPECT_FALSE(r.changed) << c.text;
       EXPECT_EQ(r.beep, c.beep) << c.text;

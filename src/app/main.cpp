@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
     session.set_display_coordinate(column);
     services.set_display_coordinate(column);
   };
-  QObject::connect(&form, &app::MainForm::displayCoordinateChanged, follow_preference);
 
   app::ThresholdsController thresholds(form.shell().state(), services.thresholds(), ui);
   app::ThresholdsPanel thresholds_panel(
@@ -103,7 +102,37 @@ int main(int argc, char** argv) {
                      &app::ImportPanel::hide_read_statistics);
   }
 
+  // Closing a database (and New, Open) starts the next one without this one's threshold set.
+  QObject::connect(&form, &app::MainForm::programStateReset, [&] {
+    thresholds.reset();
+    thresholds_panel.refresh();
+  });
+  // Another along-line coordinate: with a survey open, it takes the coordinate and its stations,
+  // repeat counts, line list and statistics follow.
+  QObject::connect(&form, &app::MainForm::displayCoordinateChanged, [&] {
+    if (!session.database().is_open()) {
+      follow_preference();
+      return;
+    }
+    veldar::db::Database& db = session.database();
+    app::ProgramState& state = form.shell().state();
+    const std::string column =
+        app::display_coordinate_name(form.shell().preferences().display_coordinate);
+    if (services.change_display_coordinate(db, column, state.thresholds_applied)) {
+      state.changes_pending = true;
+    }
+    session.set_display_coordinate(services.display_coordinate());
+    statistics_panel.load();
+    services.data_changed();
+    thresholds.recount(db);
+    thresholds_panel.refresh();
+    form.show_panel(3);
+  });
+
   services.after_load = [&] {
+    // The survey's own coordinate is the preference while it is open.
+    form.shell().preferences().display_coordinate =
+        app::display_coordinate_from_name(services.display_coordinate());
     thresholds.show_set();
     thresholds_panel.refresh();
     statistics_panel.load();

@@ -123,7 +123,7 @@ int run_import(const std::vector<std::string>& args) {
   static import::ChangePolicies policies;
   import::ImportSettings settings;
   settings.rx_id_chars = rx_id_chars;
-  settings.display_coordinate = o.display_coordinate;
+  settings.display_coordinate = s.services.display_coordinate();
   settings.store_survey = [&s](db::Database& d, const import::ImportState& imported) {
     app::store_imported_survey(d, s.services, imported);
   };

@@ -14,7 +14,9 @@ const char* const kOpenHelp =
     "changing anything, takes the backup copy (FILE.bak) through the database engine, brings an\n"
     "older database up to date, cleans it up, and prints each step. A file that another program\n"
     "is writing is refused (\"The database is in use by another program\") and left alone. When\n"
-    "a later step fails, the file is put back from the backup copy; the exit status is 1.\n";
+    "a later step fails, the file is put back from the backup copy; the exit status is 1.\n"
+    "Stations are placed by the survey's own along-line coordinate; --display-coordinate\n"
+    "gives one to a survey that has none stored (every command takes it the same way).\n";
 
 int run_open(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -27,6 +29,7 @@ int run_open(const std::vector<std::string>& args) {
   std::printf("backup copy: %s\n", db::backup_path(o.rest[0]).c_str());
   for (const auto& line : s.session.open_report()) std::printf("%s\n", line.c_str());
   db::Database& db = s.session.database();
+  std::printf("display coordinate: %s\n", s.services.display_coordinate().c_str());
   std::printf("tables: %zu, readings: %lld, stations: %lld, files: %lld\n", db.table_names().size(),
               static_cast<long long>(db.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int()),
               static_cast<long long>(db.scalar("SELECT COUNT(*) FROM [Station Data Table]").as_int()),

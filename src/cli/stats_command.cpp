@@ -54,7 +54,7 @@ int run_stats(const std::vector<std::string>& args) {
   }
   review::StatisticsRequest request;
   request.channel = channel;
-  request.display_coordinate = o.display_coordinate;
+  request.display_coordinate = s.services.display_coordinate();
   const std::vector<std::string> lines = review::station_lines(db);
   for (const std::string& e : excluded) {
     const bool known = std::any_of(lines.begin(), lines.end(),

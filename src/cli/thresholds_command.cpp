@@ -65,7 +65,10 @@ int run_thresholds(const std::vector<std::string>& args) {
   }
   if (survey::check_thresholds(boxes, set.description, set, s.ui) != 0) return 1;
   survey::store_thresholds(s.session.database(), set);
-  if (!survey::apply_thresholds(s.session.database(), set, o.display_coordinate, s.ui)) return 1;
+  if (!survey::apply_thresholds(s.session.database(), set, s.services.display_coordinate(),
+                                s.ui)) {
+    return 1;
+  }
   s.state.thresholds_applied = true;
   for (std::size_t k = 0; k < 3; ++k) {
     std::printf("%-20s %-12s failed: %lld\n", survey::kThresholdPanelLabels[k],

@@ -63,7 +63,9 @@ void store_survey_row(db::Database& db, const SurveyHeader& h,
   rs.set_field("MapZoneNumber", h.zone);
   rs.set_field("SurveyElevation", h.survey_elevation);
   rs.set_field("SurveyTopoComment", text(h.topo_comment));
-  if (db.has_field("Survey Header", "DisplayCoordinate")) {
+  // The survey keeps the coordinate it was given first; a header save never changes it.
+  if (db.has_field("Survey Header", "DisplayCoordinate") &&
+      trim(rs.field("DisplayCoordinate").as_text()).empty()) {
     rs.set_field("DisplayCoordinate", text(display_coordinate));
   }
   rs.update();
@@ -211,6 +213,24 @@ std::string display_coordinate_name(std::string_view stored) {
   if (equals_ignore_case(name, "TXID")) return "TxID";
   if (equals_ignore_case(name, "RXID")) return "RxID";
   return "Station";
+}
+
+std::optional<std::string> stored_display_coordinate(db::Database& db) {
+  if (!db.has_field("Survey Header", "DisplayCoordinate")) return std::nullopt;
+  const db::Value v =
+      db.scalar("SELECT DisplayCoordinate FROM [Survey Header] ORDER BY ID LIMIT 1");
+  if (v.is_null() || trim(v.as_text()).empty()) return std::nullopt;
+  return display_coordinate_name(v.as_text());
+}
+
+bool store_display_coordinate(db::Database& db, std::string_view display_coordinate) {
+  if (!db.has_field("Survey Header", "DisplayCoordinate")) return false;
+  db::Recordset rs = db.open_recordset("SELECT * FROM [Survey Header] ORDER BY ID");
+  if (rs.eof()) return false;
+  rs.edit();
+  rs.set_field("DisplayCoordinate", text(display_coordinate_name(display_coordinate)));
+  rs.update();
+  return true;
 }
 
 void load_header(db::Database& db, SurveyHeader& header, HeaderFlags& flags,

@@ -3,6 +3,7 @@
 // [Receiver Data Table], [Antenna Data Table], [Survey Comments] and [Topo Table].
 // The threshold set has its own table and operations (threshold_set.hpp: store_thresholds,
 // load_thresholds); these leave header.thresholds and header.user_overrides alone.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ inline constexpr std::size_t kCommentPieceLength = 255;
 // transmitter and receiver tables are edited (or added with ID 1), the antenna, comment and
 // topography rows replaced. Named channels are stored with ID 1..n in slot order, and the
 // in-memory slots are compacted the same way. `display_coordinate` ("Station", "TxID" or
-// "RxID") goes to DisplayCoordinate when the database has that column. Texts are trimmed and
+// "RxID") goes to DisplayCoordinate when the database has that column and the survey holds no
+// coordinate yet; a stored one is kept (store_display_coordinate changes it). Texts are trimmed and
 // cut to their widths, an empty one written as one blank; comment pieces are kept exactly.
 // Sets `changes_pending` and clears header file out of date. An engine error rolls the whole
 // store back and reaches the caller as db::EngineError.
@@ -41,6 +43,14 @@ ChannelSlots load_channel_definitions(db::Database& db);
 
 // Operators and job numbers of [Line List Table] in ID order, for the header file.
 std::vector<LineHeader> load_line_headers(db::Database& db);
+
+// The survey's own display coordinate ("Station", "TxID" or "RxID") from DisplayCoordinate of
+// the first [Survey Header] row; nullopt when the column, the row or a value is missing.
+std::optional<std::string> stored_display_coordinate(db::Database& db);
+
+// Gives the survey another display coordinate. False when there is no [Survey Header] row or
+// DisplayCoordinate column to hold it.
+bool store_display_coordinate(db::Database& db, std::string_view display_coordinate);
 
 // "Station", "TxID" or "RxID" for a stored DisplayCoordinate text.
 std::string display_coordinate_name(std::string_view stored);

@@ -55,6 +55,7 @@ TEST(ProgramStateReset, ForgetsPathsAndPutsWorkingSettingsBack) {
   s.save_state = kSaveStateOpened;
   s.changes_pending = true;
   s.thresholds_applied = true;
+  s.threshold_set_changed = true;
   s.new_database = false;
   s.database_path = "/x.mdb";
   s.header_path = "/x.emh";
@@ -80,6 +81,7 @@ TEST(ProgramStateReset, ForgetsPathsAndPutsWorkingSettingsBack) {
   EXPECT_TRUE(s.print_graphs);
   EXPECT_FALSE(s.save_spreadsheets);
   EXPECT_FALSE(s.thresholds_applied);
+  EXPECT_FALSE(s.threshold_set_changed);
   EXPECT_FALSE(s.changes_pending);
   EXPECT_TRUE(s.new_database);
   // Opening and closing own these.

@@ -1,5 +1,7 @@
 #include "app/core/core_services.hpp"
 
+#include "database/engine_error.hpp"
+#include "database/lifecycle.hpp"
 #include "survey/header_store.hpp"
 #include "survey/threshold_file.hpp"
 
@@ -10,6 +12,30 @@ bool CoreServices::design_new_survey(std::string& header_path) {
   header_flags_ = {};
   if (!design_survey) return false;
   return design_survey(header_path) && header_flags_.ready;
+}
+
+std::string CoreServices::choose_display_coordinate(db::Database& db,
+                                                    const std::string& preferred) {
+  display_coordinate_ = survey::stored_display_coordinate(db).value_or(preferred);
+  return display_coordinate_;
+}
+
+bool CoreServices::change_display_coordinate(db::Database& db, const std::string& column,
+                                             bool thresholds_applied) {
+  const std::string chosen = survey::display_coordinate_name(column);
+  try {
+    // Both or neither: a survey never names one coordinate while its stations follow another.
+    db::Transaction tx(db);
+    survey::store_display_coordinate(db, chosen);
+    db::rebuild_station_table(db, chosen);
+    tx.commit();
+  } catch (const db::EngineError& e) {
+    ui_.message("An error occurred while setting up the station data: " + e.description());
+    return false;
+  }
+  display_coordinate_ = chosen;
+  if (thresholds_applied) reapply_thresholds(db);
+  return true;
 }
 
 void CoreServices::store_new_survey(db::Database& db) {
@@ -42,9 +68,7 @@ void CoreServices::reapply_thresholds(db::Database& db) {
 
 void CoreServices::write_threshold_file() {
   // The built-in sets have no file of their own: ask for one.
-  const std::string& name = thresholds_.file_name;
-  const bool ask = name.empty() || name == "NULL" || name == "DEFAULT";
-  survey::write_threshold_file(thresholds_, ask, ui_);
+  survey::write_threshold_file(thresholds_, !survey::has_threshold_file(thresholds_), ui_);
 }
 
 }  // namespace veldar::app

@@ -23,11 +23,21 @@ class CoreServices : public SurveyServices {
   // The current threshold set (the database's; a new database takes the header's).
   survey::ThresholdSet& thresholds() { return thresholds_; }
   const survey::ThresholdSet& thresholds() const { return thresholds_; }
+  // The column placing readings at stations: the open survey's own, else the preference.
   void set_display_coordinate(std::string column) { display_coordinate_ = std::move(column); }
   const std::string& display_coordinate() const { return display_coordinate_; }
 
+  // The along-line coordinate was changed in the preferences with a database open: the survey
+  // takes it (stored in [Survey Header]) and its station table is rebuilt on that column; when
+  // the masks were applied, the stored threshold set is applied again so that repeats are
+  // counted at the new positions. False (after the message) when the stations could not be
+  // rebuilt; the survey keeps its coordinate then.
+  bool change_display_coordinate(db::Database& db, const std::string& column,
+                                 bool thresholds_applied);
+
   // "&New Database ...": a fresh header, then the survey design form through `design_survey`.
   bool design_new_survey(std::string& header_path) override;
+  std::string choose_display_coordinate(db::Database& db, const std::string& preferred) override;
   void store_new_survey(db::Database& db) override;
   void load_survey(db::Database& db) override;
   void fill_empty_definitions(db::Database& db) override;

@@ -60,10 +60,7 @@ void read_setting(const std::string& line, Preferences& prefs, bool coordinate_m
     prefs.output_value_index = output_value_index(prefs.output_value);
   } else if (contains(line, "Along Line Coordinate")) {
     if (!coordinate_may_change) return;
-    const std::string name = to_upper(after_colon(line));
-    if (name == "STATION") prefs.display_coordinate = DisplayCoordinate::Station;
-    if (name == "TXID") prefs.display_coordinate = DisplayCoordinate::TxID;
-    if (name == "RXID") prefs.display_coordinate = DisplayCoordinate::RxID;
+    if (auto c = parse_display_coordinate(after_colon(line))) prefs.display_coordinate = *c;
   } else if (contains(line, "Use coloured lines")) {
     prefs.use_coloured_lines = is_yes(line);
   } else if (contains(line, "Use dashed lines")) {
@@ -98,6 +95,18 @@ void read_setting(const std::string& line, Preferences& prefs, bool coordinate_m
 }
 
 }  // namespace
+
+std::optional<DisplayCoordinate> parse_display_coordinate(std::string_view name) {
+  const std::string upper = to_upper(trim(name));
+  if (upper == "STATION") return DisplayCoordinate::Station;
+  if (upper == "TXID") return DisplayCoordinate::TxID;
+  if (upper == "RXID") return DisplayCoordinate::RxID;
+  return std::nullopt;
+}
+
+DisplayCoordinate display_coordinate_from_name(std::string_view name) {
+  return parse_display_coordinate(name).value_or(DisplayCoordinate::Station);
+}
 
 const char* display_coordinate_name(DisplayCoordinate c) {
   switch (c) {

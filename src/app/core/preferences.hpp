@@ -1,6 +1,8 @@
 #pragma once
 // The user preferences and their text file "veldar.prf".
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/program_state.hpp"
@@ -12,6 +14,10 @@ namespace veldar::app {
 // The column used as a station's position along the line.
 enum class DisplayCoordinate { Station = 0, TxID = 1, RxID = 2 };
 const char* display_coordinate_name(DisplayCoordinate c);  // "Station", "TxID", "RxID"
+// "STATION", "TXID", "RXID" in any case (blanks around ignored); nullopt for anything else.
+std::optional<DisplayCoordinate> parse_display_coordinate(std::string_view name);
+// The coordinate of a column name; anything unknown is Station.
+DisplayCoordinate display_coordinate_from_name(std::string_view name);
 
 struct Preferences {
   RecentFiles recent_files;

@@ -30,6 +30,7 @@ void reset_program_state(ProgramState& state) {
   state.print_graphs = start.print_graphs;
   state.save_spreadsheets = start.save_spreadsheets;
   state.thresholds_applied = false;
+  state.threshold_set_changed = false;
   state.changes_pending = false;
   state.new_database = true;
 }

@@ -41,7 +41,8 @@ struct ProgramState {
 };
 
 // The state part of `reset_program_state`: forgets the paths, puts the working settings back and
-// clears thresholds applied and changes pending. Whether a database is open and the save state
+// clears thresholds applied, threshold set changed and changes pending. The threshold set itself
+// is put back by its owner (ThresholdsController::reset). Whether a database is open and the save state
 // are left to opening and closing; callers close the database first.
 void reset_program_state(ProgramState& state);
 

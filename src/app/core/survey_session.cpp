@@ -124,6 +124,8 @@ int SurveySession::open_file_steps(ProgramState& state, Interaction& ui) {
   // From here on a failure may leave changes behind: the caller decides what to put back.
   opened_ = true;
   try {
+    // The survey's own coordinate places its stations, whatever this machine prefers.
+    display_coordinate_ = services_.choose_display_coordinate(db_, display_coordinate_);
     open_report_ = db::upgrade_database(db_, {state.new_database, display_coordinate_});
     if (!state.new_database) {
       clean_up();

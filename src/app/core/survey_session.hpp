@@ -25,6 +25,12 @@ class SurveyServices {
   // After every successful opening: header, line list, stored files, threshold set, channel
   // lists, merge definitions.
   virtual void load_survey(db::Database& db) { (void)db; }
+  // While opening, before the upgrade: the display coordinate the survey is read with from now
+  // on, its own stored one or, for a survey without one, `preferred`.
+  virtual std::string choose_display_coordinate(db::Database& db, const std::string& preferred) {
+    (void)db;
+    return preferred;
+  }
   // While opening: an empty [Mask Definition Table] gets the current threshold set and an empty
   // [Merge Technique Table] the default merge.
   virtual void fill_empty_definitions(db::Database& db) { (void)db; }

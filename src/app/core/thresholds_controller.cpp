@@ -94,9 +94,11 @@ bool ThresholdsController::offer_to_save() {
       return false;
     case Answer::Yes:
       if (survey::check_thresholds(view_.boxes, view_.description, set_, ui_) != 0 ||
-          survey::write_threshold_file(set_, set_.file_name.empty(), ui_) != 0) {
+          survey::write_threshold_file(set_, !survey::has_threshold_file(set_), ui_) != 0) {
         return false;
       }
+      state_.threshold_set_changed = false;
+      view_.current_mask = mask_label(set_.file_name);
       view_.cancel_enabled = false;
       return true;
     case Answer::No:
@@ -107,8 +109,19 @@ bool ThresholdsController::offer_to_save() {
 
 void ThresholdsController::clear() {
   if (!offer_to_save()) return;
+  // Emptying a box is an edit of it: the masks no longer follow the set shown.
+  for (int i = 0; i < 4; ++i) {
+    if (!view_.boxes[static_cast<std::size_t>(i)].empty()) edit_box(i, "");
+  }
   set_.values = {kThresholdNull, kThresholdNull, kThresholdNull, kThresholdNull};
-  view_.boxes = {};
+}
+
+void ThresholdsController::reset() {
+  set_ = survey::null_threshold_set();
+  view_ = {};
+  show_set();
+  counts_current_ = false;
+  applied_before_edit_ = false;
 }
 
 void ThresholdsController::built_in(const survey::ThresholdSet& set) {

@@ -50,8 +50,11 @@ class ThresholdsController {
 
   // "Apply Thresholds". False when a check or a file write stopped it (no mask changed).
   bool apply(db::Database& db, const std::string& display_coordinate);
-  // "Clear Thresholds".
+  // "Clear Thresholds": empties the boxes; each box that held a value counts as edited.
   void clear();
+  // The program state's reset (closing a database, New, Open): back to the set the program
+  // starts with, so that the next database never receives this one's.
+  void reset();
   // "Cancel Changes": back to the set the database holds.
   void cancel_changes(db::Database& db);
   // The Thresholds menu.

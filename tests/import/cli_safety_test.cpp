@@ -127,7 +127,10 @@ TEST_F(CliSafety, KilledAtAnyMomentAnImportLeavesWholeBlocksAndCompletesWhenRunA
     const std::string backup = dir.file("killed.bak");
     if (fs::exists(backup)) EXPECT_EQ(contents(backup).check, "ok") << "kill " << kill;
   }
-  ASSERT_EQ(wait_for(start_cli(import_args(survey))), 0);
+  // A kill that came after the last commit left nothing for the re-run to store: it then says
+  // so and fails.
+  const bool complete = contents(survey).readings == whole.readings;
+  EXPECT_EQ(wait_for(start_cli(import_args(survey))), complete ? 1 : 0);
   const Contents done = contents(survey);
   EXPECT_EQ(done.check, "ok");
   EXPECT_EQ(done.readings, whole.readings);

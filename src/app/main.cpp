@@ -11,6 +11,7 @@
 #include "app/line_info_form.hpp"
 #include "app/time_channels_form.hpp"
 #include "app/core/survey_session.hpp"
+#include "app/veldar_application.hpp"
 #include "app/core/thresholds_controller.hpp"
 #include "app/core/user_folders.hpp"
 #include "app/mainform.hpp"
@@ -28,11 +29,12 @@ namespace app = veldar::app;
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = app::handle_command_line(argc, argv)) return *status;
-  QApplication application(argc, argv);
+  app::VeldarApplication application(argc, argv);
   QApplication::setApplicationName("Veldar");
   app::QtInteraction ui;
   app::MainForm form(ui, app::preferences_file_path(), app::log_file_path());
   ui.set_parent(&form);
+  application.set_error_sink([&](const std::string& text) { ui.message(text); });
   app::CoreServices services(ui);
   app::SurveySession session(form, services, "Station");
   form.set_session(&session);

@@ -228,4 +228,31 @@ TEST_F(CliSafety, ASurveyMissingATableIsAMessageNotAnAbort) {
   EXPECT_EQ(contents(survey).check, "ok");
 }
 
+TEST_F(CliSafety, AnOpeningRepairsWhatAnImportStoppedAfterItsCommitLeftUndone) {
+  const std::string survey = dir.file("stopped.mdb");
+  const std::string examples = VELDAR_EXAMPLES;
+  ASSERT_EQ(run_cli("create " + q(survey) + " --header " + q(examples + "/survey.emh")).status, 0);
+  ASSERT_EQ(run_cli("import " + q(survey) + " " + q(examples + "/line_10000n.raw") + " --auto-map")
+                .status,
+            0);
+  const std::string header_file = dir.file("stopped.emh");
+  {
+    veldar::db::Database db = veldar::db::Database::open(survey);
+    // What a kill between the commit of the readings and the end-of-import steps leaves: the
+    // dates of before the import, which miss its readings.
+    db.execute("UPDATE [Survey Header] SET SurveyStart = '2004-07-20 00:00:00', "
+               "SurveyFinish = '2004-07-21 00:00:00'");
+  }
+  fs::remove(header_file);
+  const auto r = run_cli("open " + q(survey));
+  ASSERT_EQ(r.status, 0) << r.out;
+  veldar::db::Database db = veldar::db::Database::open_read_only(survey);
+  // The start is widened to the day of the first reading; the finish already covers the last.
+  const std::string first_day =
+      db.scalar("SELECT substr(MIN(ReadingDateTime), 1, 10) FROM [Readings Block Table]").as_text();
+  EXPECT_EQ(db.scalar("SELECT SurveyStart || ' ' || SurveyFinish FROM [Survey Header]").as_text(),
+            first_day + " 00:00:00 2004-07-21 00:00:00");
+  EXPECT_TRUE(fs::exists(header_file));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/core/core_services.hpp"
 
+#include "app/core/import_completion.hpp"
 #include "database/engine_error.hpp"
 #include "database/lifecycle.hpp"
 #include "survey/header_store.hpp"
@@ -64,6 +65,10 @@ void CoreServices::reapply_thresholds(db::Database& db) {
   // Clean-up runs before the standing set is loaded: apply the set the database holds.
   survey::ThresholdSet set = survey::load_thresholds(db).value_or(thresholds_);
   if (survey::apply_thresholds(db, set, display_coordinate_, ui_)) thresholds_ = set;
+}
+
+void CoreServices::repair_after_open(db::Database& db, ProgramState& state, Interaction& ui) {
+  repair_import_bookkeeping(db, *this, state, ui);
 }
 
 void CoreServices::write_threshold_file() {

@@ -43,6 +43,7 @@ class CoreServices : public SurveyServices {
   void fill_empty_definitions(db::Database& db) override;
   void reapply_thresholds(db::Database& db) override;
   void write_threshold_file() override;
+  void repair_after_open(db::Database& db, ProgramState& state, Interaction& ui) override;
 
   void data_changed() override {
     if (on_data_changed) on_data_changed();

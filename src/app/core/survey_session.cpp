@@ -182,6 +182,7 @@ void SurveySession::after_open(ProgramState& state, Interaction& ui, bool opened
   state.thresholds_applied = true;
   view_.show_panel(3);
   state.header_path = db::header_path_for(state.database_path);
+  services_.repair_after_open(db_, state, ui);
   view_.update_recent_files(state.database_path);
 }
 

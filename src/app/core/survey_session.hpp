@@ -39,6 +39,13 @@ class SurveyServices {
   virtual void reapply_thresholds(db::Database& db) { (void)db; }
   // Closing with an edited threshold set writes it to its file first.
   virtual void write_threshold_file() {}
+  // After an opening, once the survey is loaded and the header path known: what an import that
+  // was stopped after its commit left undone (survey dates, the header file) is done now.
+  virtual void repair_after_open(db::Database& db, ProgramState& state, Interaction& ui) {
+    (void)db;
+    (void)state;
+    (void)ui;
+  }
   // After a deletion: statistics, overview and channel lists are out of date.
   virtual void data_changed() {}
 };

@@ -42,14 +42,26 @@ WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t wi
 }
 
 void decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows, WindowData& d) {
+  const std::size_t held = data_binary_windows(blob.size());
+  const std::size_t n = held < windows ? held : windows;
   d.values.assign(windows, kBlank);
   d.second.assign(windows, 0.0f);
-  for (std::size_t i = 0; i < windows; ++i) {
-    if (4 * (i + 1) <= blob.size()) d.values[i] = get_single(blob.data() + 4 * i);
-    if (4 * (windows + i + 1) <= blob.size()) {
-      d.second[i] = get_single(blob.data() + 4 * (windows + i));
+  for (std::size_t i = 0; i < n; ++i) {
+    d.values[i] = get_single(blob.data() + 4 * i);
+    d.second[i] = get_single(blob.data() + use_flag_offset(held, i + 1));
+  }
+}
+
+bool clear_use_flags(Bytes& blob) {
+  const std::size_t held = data_binary_windows(blob.size());
+  bool changed = false;
+  for (std::size_t i = use_flag_offset(held, 1); i < 8 * held; ++i) {
+    if (blob[i] != 0) {
+      blob[i] = 0;
+      changed = true;
     }
   }
+  return changed;
 }
 
 }  // namespace veldar::db

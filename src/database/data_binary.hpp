@@ -2,6 +2,10 @@
 // The window data of a reading (column DataBinary): for n windows, n little-endian singles with
 // the window values, then n singles with the use flags (0 used, 1 switched off) of a measured
 // channel or the window errors of a merged channel: 8n bytes.
+//
+// n is the blob's own: a channel's window list can grow after readings were stored (a later file
+// appends windows), and those readings keep their shorter blobs. Every reader and every writer
+// of a stored blob therefore takes n from its length, never from the channel's current count.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,13 +23,23 @@ struct WindowData {
 Bytes encode_data_binary(std::span<const float> values, std::span<const float> second);
 Bytes encode_data_binary(const WindowData& data);
 
-// The first 8n bytes of a stored blob. Windows the blob does not hold read as -1e32 with
-// flag 0 (a shorter blob never reads past its end); bytes beyond 8n are ignored.
+// The number of windows a stored blob holds: its length / 8. A length that is not a multiple of
+// 8 is a damaged blob; it is read as the whole windows it holds and the odd bytes at its end are
+// ignored.
+constexpr std::size_t data_binary_windows(std::size_t blob_bytes) { return blob_bytes / 8; }
+
+// `windows` windows of a stored blob, laid out by the blob's own window count. Windows the blob
+// does not hold read as -1e32 with flag 0 (no value, used); windows it holds beyond `windows`
+// are left out.
 WindowData decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows);
 // The same into buffers the caller reuses across readings.
 void decode_data_binary(std::span<const std::uint8_t> blob, std::size_t windows, WindowData& out);
 
-// Byte offset of window w's (1-based) use flag in the blob of a channel with n windows.
+// Byte offset of window w's (1-based) second word in a blob of n windows; n is the blob's own
+// (data_binary_windows), not the channel's.
 constexpr std::size_t use_flag_offset(std::size_t n, std::size_t w) { return 4 * (n + w - 1); }
+
+// Sets every second word of a stored blob to 0 (all windows used). True when a word changed.
+bool clear_use_flags(Bytes& blob);
 
 }  // namespace veldar::db

@@ -489,30 +489,15 @@ long long clear_user_overrides_rows(Database& db) {
 
 void clear_data_skips_rows(Database& db) {
   Transaction tx(db);
-  const std::vector<std::string> channels = text_column(
-      db, "SELECT DISTINCT ReadingDataType FROM [Readings Data Table] WHERE NOT ReadingDataType "
-          "LIKE '*MERGED*'");
-  for (const auto& channel : channels) {
-    const int windows = channel_window_count(db, trim(channel));
-    Recordset rs = db.open_recordset(
-        "SELECT ID, DataBinary FROM [Readings Data Table] WHERE ReadingDataType = ?",
-        RecordsetKind::Dynaset, {channel});
-    for (; !rs.eof(); rs.move_next()) {
-      Bytes blob = rs.field("DataBinary").as_bytes();
-      // A channel without windows on record: its blob's own length tells how many it holds.
-      const std::size_t n = windows > 0 ? static_cast<std::size_t>(windows) : blob.size() / 8;
-      bool changed = false;
-      for (std::size_t i = 4 * n; i < 8 * n && i < blob.size(); ++i) {
-        if (blob[i] != 0) {
-          blob[i] = 0;
-          changed = true;
-        }
-      }
-      if (!changed) continue;
-      rs.edit();
-      rs.set_field("DataBinary", std::move(blob));
-      rs.update();
-    }
+  Recordset rs = db.open_recordset("SELECT ID, DataBinary FROM [Readings Data Table] WHERE NOT "
+                                   "ReadingDataType LIKE '*MERGED*'",
+                                   RecordsetKind::Dynaset);
+  for (; !rs.eof(); rs.move_next()) {
+    Bytes blob = rs.field("DataBinary").as_bytes();
+    if (!clear_use_flags(blob)) continue;
+    rs.edit();
+    rs.set_field("DataBinary", std::move(blob));
+    rs.update();
   }
   tx.commit();
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 namespace veldar::db {
 namespace {
@@ -27,22 +30,86 @@ TEST(DataBinary, TwentyWindowsIs160BytesWithFlagsAfterValues) {
   EXPECT_EQ(back.second, flags);
 }
 
-TEST(DataBinary, ReadersTakeTheFirst8nBytesAndNeverReadPastTheEnd) {
-  Bytes blob = encode_data_binary(std::vector<float>{1, 2, 3}, std::vector<float>{0, 1, 0});
-  blob.push_back(0xFF);  // trailing bytes are ignored
-  WindowData three = decode_data_binary(blob, 3);
-  EXPECT_EQ(three.values, (std::vector<float>{1, 2, 3}));
-  EXPECT_EQ(three.second, (std::vector<float>{0, 1, 0}));
+constexpr float B = -1e32f;
 
-  // Asking for more windows than stored: the missing ones read as blank and used.
-  Bytes short_blob(blob.begin(), blob.begin() + 10);
-  WindowData four = decode_data_binary(short_blob, 4);
-  EXPECT_EQ(four.values[0], 1.0f);
-  EXPECT_EQ(four.values[1], 2.0f);
-  EXPECT_EQ(four.values[2], -1e32f);
-  EXPECT_EQ(four.values[3], -1e32f);
-  EXPECT_EQ(four.second, (std::vector<float>{0, 0, 0, 0}));
-  EXPECT_TRUE(decode_data_binary({}, 0).values.empty());
+Bytes three_windows() {  // values 1, 2, 3; window 2 switched off
+  return encode_data_binary(std::vector<float>{1, 2, 3}, std::vector<float>{0, 1, 0});
+}
+
+struct DecodeCase {
+  const char* what;
+  Bytes blob;
+  std::size_t windows;
+  std::vector<float> values;
+  std::vector<float> second;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
+
+class DecodeDataBinary : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeDataBinary, LaysTheBlobOutByItsOwnLength) {
+  const DecodeCase& c = GetParam();
+  const WindowData d = decode_data_binary(c.blob, c.windows);
+  EXPECT_EQ(d.values, c.values);
+  EXPECT_EQ(d.second, c.second);
+}
+
+Bytes with_odd_byte(Bytes b) {
+  b.push_back(0xFF);
+  return b;
+}
+
+Bytes cut_to(Bytes b, std::size_t n) {
+  b.resize(n);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlobLengths, DecodeDataBinary,
+    ::testing::Values(
+        DecodeCase{"as long as the channel", three_windows(), 3, {1, 2, 3}, {0, 1, 0}},
+        // Readings stored before the channel gained windows: the flags stay where they were
+        // written, the windows the blob lacks have no value and count as used.
+        DecodeCase{"channel grew", three_windows(), 5, {1, 2, 3, B, B}, {0, 1, 0, 0, 0}},
+        DecodeCase{"fewer asked for",
+                   encode_data_binary(std::vector<float>{1, 2, 3, 4, 5},
+                                      std::vector<float>{0, 1, 0, 0, 1}),
+                   3,
+                   {1, 2, 3},
+                   {0, 1, 0}},
+        // Damaged blobs are read as the whole windows they hold.
+        DecodeCase{"an odd byte at the end", with_odd_byte(three_windows()), 3, {1, 2, 3},
+                   {0, 1, 0}},
+        DecodeCase{"cut in its flags", cut_to(three_windows(), 10), 4, {1, B, B, B}, {2, 0, 0, 0}},
+        DecodeCase{"shorter than one window", Bytes(7, 0xFF), 2, {B, B}, {0, 0}},
+        DecodeCase{"empty", Bytes(), 2, {B, B}, {0, 0}},
+        DecodeCase{"no windows", three_windows(), 0, {}, {}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+TEST(DataBinary, ClearingFlagsUsesTheBlobsOwnLength) {
+  // A 3-window blob of a channel that now has more windows: its own flag half is cleared and
+  // its values are left as they are.
+  Bytes blob = three_windows();
+  ASSERT_TRUE(clear_use_flags(blob));
+  EXPECT_EQ(blob.size(), 24u);
+  EXPECT_EQ(decode_data_binary(blob, 3).values, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(decode_data_binary(blob, 3).second, (std::vector<float>{0, 0, 0}));
+  EXPECT_FALSE(clear_use_flags(blob));
+
+  // The odd byte of a damaged blob is not a flag.
+  Bytes odd = with_odd_byte(three_windows());
+  ASSERT_TRUE(clear_use_flags(odd));
+  EXPECT_EQ(odd.back(), 0xFF);
+  EXPECT_EQ(decode_data_binary(odd, 3).second, (std::vector<float>{0, 0, 0}));
+  Bytes empty;
+  EXPECT_FALSE(clear_use_flags(empty));
 }
 
 TEST(DataBinary, ShortFlagHalfIsPaddedWithUsed) {

@@ -54,6 +54,7 @@ class Stmt {
   int column_count() const;
   std::string column_name(int i) const;
   ColumnKind column_kind_of(int i) const;  // from the declared type of the column's origin
+  std::string column_declared(int i) const;  // that declared type; empty for expressions
   std::string column_table(int i) const;   // origin table, empty for expressions
   std::string column_origin(int i) const;  // origin column, empty for expressions
   Value value(int i, ColumnKind kind) const;

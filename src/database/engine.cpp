@@ -6,11 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "common/numbers.hpp"
 #include "database/connection.hpp"
 #include "database/recordset.hpp"
+#include "database/single_columns.hpp"
 #include "database/sql_dialect.hpp"
 #include "database/sqlite_functions.hpp"
 
@@ -86,6 +88,8 @@ EngineError engine_error(sqlite3* handle, int rc) {
                                            "' is too small to accept the amount of data you "
                                            "attempted to add.");
   }
+  // A SINGLE column's trigger refusing a number (veldar_single) names the column already.
+  if (what.rfind(kSingleOverflowMessage, 0) == 0) return EngineError(kNumericOverflow, what);
   return EngineError(code, what);
 }
 
@@ -170,6 +174,11 @@ ColumnKind Stmt::column_kind_of(int i) const {
   const char* decl = sqlite3_column_decltype(s_, i);
   int width = 0;
   return decl ? column_kind(decl, width) : ColumnKind::Other;
+}
+
+std::string Stmt::column_declared(int i) const {
+  const char* decl = sqlite3_column_decltype(s_, i);
+  return decl ? decl : "";
 }
 
 std::string Stmt::column_table(int i) const {
@@ -258,13 +267,15 @@ Value coerce_for_column(const ColumnInfo& column, const Value& v) {
       if (column.kind == ColumnKind::Long) {
         if (v.is_integer()) d = static_cast<double>(v.as_int());
         if (!(d >= -2147483648.5 && d < 2147483647.5)) {
-          throw EngineError(3349, "Numeric field overflow in field '" + column.name + "'.");
+          throw EngineError(kNumericOverflow,
+                            "Numeric field overflow in field '" + column.name + "'.");
         }
         return Value(static_cast<std::int64_t>(round_half_even(d)));
       }
       if (column.kind == ColumnKind::Single) {
         if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
-          throw EngineError(3349, "Numeric field overflow in field '" + column.name + "'.");
+          throw EngineError(kNumericOverflow,
+                            "Numeric field overflow in field '" + column.name + "'.");
         }
         return Value(static_cast<double>(static_cast<float>(d)));
       }
@@ -359,6 +370,41 @@ void Connection::schema_changed() {
 // ---- database ----------------------------------------------------------------------------
 
 namespace {
+
+// A savepoint that rolls back unless released: several statements that succeed or fail as one,
+// inside a transaction or not.
+class Savepoint {
+ public:
+  Savepoint(Connection& c, std::string name) : c_(c), name_(std::move(name)) {
+    c_.exec_script("SAVEPOINT " + name_);
+  }
+  ~Savepoint() {
+    if (released_) return;
+    try {
+      c_.exec_script("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+    } catch (const EngineError&) {
+      // The engine has already rolled the whole transaction back.
+    }
+  }
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void release() {
+    c_.exec_script("RELEASE " + name_);
+    released_ = true;
+  }
+
+ private:
+  Connection& c_;
+  std::string name_;
+  bool released_ = false;
+};
+
+bool table_exists(sqlite3* db, const std::string& table) {
+  const Value name{table};
+  Stmt q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+  q.bind(1, name);
+  return q.step();
+}
 
 bool is_schema_statement(std::string_view sqlite_sql) {
   std::size_t i = 0;
@@ -465,18 +511,71 @@ void Database::close() {
 }
 
 void Database::execute(std::string_view sql, const std::vector<Value>& params) {
+  if (auto into = select_into(sql)) {
+    execute_select_into(into->table, into->select, params);
+    return;
+  }
   execute_native(translate_sql(sql), params);
+}
+
+void Database::execute_select_into(const std::string& table, const std::string& select,
+                                   const std::vector<Value>& params) {
+  Connection& c = live();
+  // The new table's columns take the declared types of the columns selected (a SINGLE stays a
+  // SINGLE, a TEXT(32) keeps its width and text order); an expression's column has no type and
+  // keeps its values as they come.
+  std::string create = "CREATE TABLE " + quote_sqlite_identifier(table) + " (";
+  {
+    Stmt probe(c.db, select);
+    for (int i = 0; i < probe.column_count(); ++i) {
+      if (i > 0) create += ", ";
+      create += sqlite_column_definition(probe.column_name(i), probe.column_declared(i));
+    }
+  }
+  create += ")";
+  Savepoint sp(c, "veldar_select_into");
+  execute_native(create);
+  execute_native("INSERT INTO " + quote_sqlite_identifier(table) + " " + select, params);
+  const long long written = c.rows_affected;
+  sp.release();
+  c.rows_affected = written;
+}
+
+void Database::execute_schema(const std::string& translated, const std::vector<Value>& params) {
+  Connection& c = live();
+  c.schema_changed();
+  const std::optional<SchemaTarget> target = schema_target(translated);
+  std::optional<Savepoint> sp;
+  // Whether the table is to round its SINGLE columns afterwards: a new table does; an altered
+  // one does unless it is an older table holding SINGLE values not yet rounded.
+  bool rounds = false;
+  if (target) {
+    sp.emplace(c, "veldar_schema");
+    if (target->kind == SchemaTarget::Kind::Create) {
+      rounds = !table_exists(c.db, target->table);
+    } else {
+      rounds = !has_single_columns(c.db, target->table) || has_single_rounding(c.db, target->table);
+      // A column named in a trigger cannot be dropped; the triggers are made again below.
+      drop_single_rounding(c.db, target->table);
+    }
+  }
+  {
+    Stmt stmt(c.db, translated);
+    for (std::size_t i = 0; i < params.size(); ++i) stmt.bind(static_cast<int>(i + 1), params[i]);
+    stmt.exec();
+  }
+  if (rounds) {
+    install_single_rounding(c.db, target->renamed.empty() ? target->table : target->renamed);
+  }
+  if (sp) sp->release();
+  c.rows_affected = 0;
+  c.schema_changed();
 }
 
 void Database::execute_native(const std::string& translated, const std::vector<Value>& params) {
   Connection& c = live();
   if (is_schema_statement(translated)) {
-    c.schema_changed();
-    Stmt stmt(c.db, translated);
-    for (std::size_t i = 0; i < params.size(); ++i) stmt.bind(static_cast<int>(i + 1), params[i]);
-    stmt.exec();
-    c.rows_affected = 0;
-    c.schema_changed();
+    execute_schema(translated, params);
     return;
   }
   Stmt& stmt = c.cached(translated);
@@ -486,6 +585,21 @@ void Database::execute_native(const std::string& translated, const std::vector<V
 }
 
 long long Database::rows_affected() const { return conn_ ? conn_->rows_affected : 0; }
+
+bool Database::rounds_single_columns(std::string_view table) const {
+  Connection& c = live();
+  return !has_single_columns(c.db, table) || has_single_rounding(c.db, table);
+}
+
+long long Database::round_single_columns(std::string_view table) {
+  Connection& c = live();
+  Savepoint sp(c, "veldar_round_singles");
+  const long long rounded = round_stored_singles(c.db, table);
+  install_single_rounding(c.db, table);
+  sp.release();
+  c.schema_changed();
+  return rounded;
+}
 
 Value Database::scalar(std::string_view sql, const std::vector<Value>& params) {
   return scalar_native(translate_sql(sql), params);
@@ -597,7 +711,7 @@ Transaction::~Transaction() {
   if (owner_ && !done_ && db_.in_transaction()) {
     try {
       db_.execute("ROLLBACK");
-    } catch (const EngineError&) {
+    } catch (...) {
       // Nothing more can be done here; the engine rolls back an open transaction on close.
     }
   }

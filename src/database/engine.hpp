@@ -55,8 +55,9 @@ class Database {
   void close();
 
   // One statement in the program's dialect, values bound to its ? placeholders in order.
+  // SELECT ... INTO makes its table with the declared types of the selected columns.
   void execute(std::string_view sql, const std::vector<Value>& params = {});
-  // Rows changed by the last execute.
+  // Rows changed by the last execute (for SELECT ... INTO, the rows it wrote).
   long long rows_affected() const;
   // The first column of the first row of a query; Null when there is no row.
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
@@ -72,6 +73,13 @@ class Database {
   bool has_field(std::string_view table, std::string_view field) const;
   void delete_field(std::string_view table, std::string_view field);
   void rename_field(std::string_view table, std::string_view from, std::string_view to);
+
+  // SINGLE columns hold single-precision values whatever statement writes them. A table of a
+  // database made before that may hold unrounded values: rounds_single_columns is false for it
+  // until round_single_columns rounds what it holds and makes it round every later write
+  // (returns the rows changed). True for a table without SINGLE columns.
+  bool rounds_single_columns(std::string_view table) const;
+  long long round_single_columns(std::string_view table);
 
   // The next row identity of a table: highest value of the column + 1; 1 for an empty table
   // or when the query fails.
@@ -105,6 +113,10 @@ class Database {
   explicit Database(std::shared_ptr<Connection> conn);
   // Statements already in SQLite's dialect (identifiers quoted by quote_sqlite_identifier).
   void execute_native(const std::string& sqlite_sql, const std::vector<Value>& params = {});
+  // CREATE TABLE and ALTER TABLE, keeping the rounding of SINGLE columns with the table.
+  void execute_schema(const std::string& sqlite_sql, const std::vector<Value>& params);
+  void execute_select_into(const std::string& table, const std::string& sqlite_select,
+                           const std::vector<Value>& params);
   Value scalar_native(const std::string& sqlite_sql, const std::vector<Value>& params = {});
   Connection& live() const;
   std::shared_ptr<Connection> conn_;

@@ -31,6 +31,7 @@ enum AdapterError : int {
   kCannotOpen = 3044,         // a missing file or folder
   kDamaged = 3049,            // a database file that fails the integrity check
   kChangedSinceBackup = 3197, // another program wrote to the file after its backup copy
+  kNumericOverflow = 3349,    // a number beyond what its column holds
 };
 
 // The database is locked by another connection (a writer in another program, most often).

@@ -310,6 +310,17 @@ std::vector<std::string> upgrade_database(Database& db, const UpgradeOptions& op
       db.execute("UPDATE [Survey Header] SET VeldarVersion = 'V3.01'");
     });
   }
+  // Statements once stored doubles in SINGLE columns; such values are rounded once, and the
+  // tables round every later write.
+  std::vector<std::string> unrounded;
+  for (const auto& table : survey_tables()) {
+    if (!db.rounds_single_columns(table.name)) unrounded.push_back(table.name);
+  }
+  if (!unrounded.empty()) {
+    log.step("rounded the SINGLE columns to single precision", [&] {
+      for (const auto& table : unrounded) db.round_single_columns(table);
+    });
+  }
   return log.take();
 }
 

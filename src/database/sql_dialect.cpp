@@ -98,24 +98,16 @@ std::size_t next_solid(const std::vector<Token>& tokens, std::size_t i) {
   return i;
 }
 
-std::string sqlite_literal(std::string_view content) {
-  std::string out = "'";
-  for (char c : content) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
-
 std::string emit(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     switch (t.kind) {
       case Kind::Bracket: out += quote_sqlite_identifier(t.text); break;
-      case Kind::SString: out += sqlite_literal(t.text); break;
-      case Kind::DString: out += sqlite_literal(t.text); break;  // a string in this dialect
+      case Kind::SString:
+      case Kind::DString:  // a string in this dialect
+        out += quote_sqlite_literal(t.text);
+        break;
       case Kind::Punct: out += t.text == "&" ? "||" : t.text; break;
       default: out += t.text; break;
     }
@@ -124,6 +116,58 @@ std::string emit(const std::vector<Token>& tokens, std::size_t from, std::size_t
 }
 
 const std::set<std::string> kTextTypes = {"TEXT", "CHAR", "VARCHAR", "MEMO", "STRING"};
+
+// What a text column carries besides its type: the text order and, with a width, its check.
+std::string text_column_constraints(std::string_view name, std::string_view width) {
+  std::string extra = std::string(" COLLATE ") + kTextCollation;
+  if (!width.empty()) {
+    extra += " CHECK(length(" + quote_sqlite_identifier(name) + ") <= " + std::string(width) + ")";
+  }
+  return extra;
+}
+
+// A declared column type at token `at`: its word in capitals, the width in parentheses (empty
+// when none) and the index after it.
+struct DeclaredType {
+  std::string type;
+  std::string width;
+  std::size_t end = 0;
+};
+
+DeclaredType declared_type(const std::vector<Token>& tokens, std::size_t at) {
+  DeclaredType out;
+  out.end = at;
+  if (at >= tokens.size() || tokens[at].kind != Kind::Word) return out;
+  out.type = upper(tokens[at].text);
+  out.end = at + 1;
+  const std::size_t open = next_solid(tokens, at + 1);
+  if (open < tokens.size() && is_punct(tokens[open], "(")) {
+    const std::size_t w = next_solid(tokens, open + 1);
+    const std::size_t close = next_solid(tokens, w + 1);
+    if (w < tokens.size() && tokens[w].kind == Kind::Word && close < tokens.size() &&
+        is_punct(tokens[close], ")")) {
+      out.width = tokens[w].text;
+      out.end = close + 1;
+    }
+  }
+  return out;
+}
+
+// A table or column name token: bracketed, double-quoted or a plain word.
+bool is_name(const Token& t) {
+  return t.kind == Kind::Bracket || t.kind == Kind::DString || t.kind == Kind::Word;
+}
+
+// Where the INTO of SELECT ... INTO sits (outside parentheses); tokens.size() when none.
+std::size_t into_position(const std::vector<Token>& tokens, std::size_t first) {
+  int depth = 0;
+  for (std::size_t i = first; i < tokens.size(); ++i) {
+    if (is_punct(tokens[i], "(")) ++depth;
+    if (is_punct(tokens[i], ")")) --depth;
+    if (depth == 0 && is_word(tokens[i], "INTO")) return i;
+  }
+  return tokens.size();
+}
 
 // Rewrites one column definition (name, type, optional width) starting at token i so that
 // text columns carry the collation and their width check. Returns the index after it.
@@ -134,26 +178,11 @@ std::size_t rewrite_column_definition(std::vector<Token>& tokens, std::size_t i)
   if (name.kind != Kind::Word && name.kind != Kind::Bracket) return name_at + 1;
   std::size_t type_at = next_solid(tokens, name_at + 1);
   if (type_at >= tokens.size() || tokens[type_at].kind != Kind::Word) return type_at;
-  const std::string type = upper(tokens[type_at].text);
-  std::size_t end = type_at + 1;
-  std::string width;
-  std::size_t open = next_solid(tokens, end);
-  if (open < tokens.size() && is_punct(tokens[open], "(")) {
-    std::size_t w = next_solid(tokens, open + 1);
-    std::size_t close = next_solid(tokens, w + 1);
-    if (w < tokens.size() && tokens[w].kind == Kind::Word && close < tokens.size() &&
-        is_punct(tokens[close], ")")) {
-      width = tokens[w].text;
-      end = close + 1;
-    }
-  }
+  const auto [type, width, end] = declared_type(tokens, type_at);
   if (kTextTypes.count(type) == 0) return end;
   if (type == "MEMO" || type == "STRING") tokens[type_at].text = "TEXT";
-  std::string extra = std::string(" COLLATE ") + kTextCollation;
-  if (!width.empty()) {
-    extra += " CHECK(length(" + quote_sqlite_identifier(name.text) + ") <= " + width + ")";
-  }
-  tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(end), Token{Kind::Space, extra});
+  tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                Token{Kind::Space, text_column_constraints(name.text, width)});
   return end + 1;
 }
 
@@ -225,6 +254,101 @@ std::string quote_sqlite_identifier(std::string_view name) {
   return out;
 }
 
+std::string quote_sqlite_literal(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+std::optional<SelectInto> select_into(std::string_view sql) {
+  // Every statement the engine runs passes here: anything but a SELECT is let go before it is
+  // tokenised.
+  std::size_t start = 0;
+  while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+  if (upper(sql.substr(start, 6)) != "SELECT") return std::nullopt;
+  std::vector<Token> tokens = tokenize(sql);
+  drop_trailing_semicolons(tokens);
+  const std::size_t first = next_solid(tokens, 0);
+  if (first >= tokens.size() || !is_word(tokens[first], "SELECT")) return std::nullopt;
+  const std::size_t into = into_position(tokens, first);
+  const std::size_t name = next_solid(tokens, into + 1);
+  if (into >= tokens.size() || name >= tokens.size() || !is_name(tokens[name])) {
+    return std::nullopt;
+  }
+  SelectInto out;
+  out.table = tokens[name].text;
+  erase_with_space(tokens, into, name + 1);
+  rewrite_any(tokens);
+  out.select = emit(tokens, 0, tokens.size());
+  return out;
+}
+
+std::string sqlite_column_definition(std::string_view name, std::string_view declared) {
+  std::string out = quote_sqlite_identifier(name);
+  const std::vector<Token> tokens = tokenize(declared);
+  const auto [type, width, end] = declared_type(tokens, next_solid(tokens, 0));
+  if (type.empty()) return out;
+  if (kTextTypes.count(type) == 0) return out + " " + emit(tokens, 0, tokens.size());
+  out += " TEXT";
+  if (!width.empty()) out += "(" + width + ")";
+  return out + text_column_constraints(name, width);
+}
+
+std::optional<SchemaTarget> schema_target(std::string_view sql) {
+  const std::vector<Token> tokens = tokenize(sql);
+  auto after = [&](std::size_t i) { return next_solid(tokens, i + 1); };
+  auto word_at = [&](std::size_t i, std::string_view w) {
+    return i < tokens.size() && is_word(tokens[i], w);
+  };
+  // The table's own part of a name, schema-qualified or not; npos when there is no name at i.
+  // `next` is set to the index after the name.
+  auto name_at = [&](std::size_t i, std::string& name, std::size_t& next) {
+    if (i >= tokens.size() || !is_name(tokens[i])) return false;
+    name = tokens[i].text;
+    next = i + 1;
+    // main.T is one word; main."T" a word ending in a dot; "main"."T" three tokens.
+    const bool word_dot = tokens[i].kind == Kind::Word && name.back() == '.';
+    const bool punct_dot = next < tokens.size() && is_punct(tokens[next], ".");
+    if ((word_dot || punct_dot) && next + (punct_dot ? 1 : 0) < tokens.size() &&
+        is_name(tokens[next + (punct_dot ? 1 : 0)])) {
+      next += punct_dot ? 1 : 0;
+      name = tokens[next++].text;
+    } else if (tokens[i].kind == Kind::Word && name.find('.') != std::string::npos) {
+      name = name.substr(name.rfind('.') + 1);
+    }
+    return !name.empty();
+  };
+  SchemaTarget target;
+  std::size_t at = next_solid(tokens, 0);
+  std::size_t next = 0;
+  if (word_at(at, "CREATE")) {
+    at = after(at);
+    if (!word_at(at, "TABLE")) return std::nullopt;  // TEMP tables, indexes, triggers, views
+    at = after(at);
+    if (word_at(at, "IF")) at = after(after(after(at)));  // IF NOT EXISTS
+    target.kind = SchemaTarget::Kind::Create;
+    if (!name_at(at, target.table, next)) return std::nullopt;
+    return target;
+  }
+  if (word_at(at, "ALTER")) {
+    at = after(at);
+    if (!word_at(at, "TABLE")) return std::nullopt;
+    target.kind = SchemaTarget::Kind::Alter;
+    if (!name_at(after(at), target.table, next)) return std::nullopt;
+    at = next_solid(tokens, next);
+    if (word_at(at, "RENAME") && word_at(after(at), "TO")) {
+      std::string renamed;
+      if (name_at(after(after(at)), renamed, next)) target.renamed = renamed;
+    }
+    return target;
+  }
+  return std::nullopt;
+}
+
 std::string translate_sql(std::string_view sql) {
   std::vector<Token> tokens = tokenize(sql);
   drop_trailing_semicolons(tokens);
@@ -240,18 +364,11 @@ std::string translate_sql(std::string_view sql) {
     }
   } else if (verb == "SELECT") {
     // SELECT ... INTO table FROM ... makes a new table of the result.
-    int depth = 0;
-    for (std::size_t i = first; i < tokens.size(); ++i) {
-      if (is_punct(tokens[i], "(")) ++depth;
-      if (is_punct(tokens[i], ")")) --depth;
-      if (depth == 0 && is_word(tokens[i], "INTO")) {
-        std::size_t name = next_solid(tokens, i + 1);
-        if (name < tokens.size()) {
-          prefix = "CREATE TABLE " + emit(tokens, name, name + 1) + " AS ";
-          erase_with_space(tokens, i, name + 1);
-        }
-        break;
-      }
+    const std::size_t into = into_position(tokens, first);
+    const std::size_t name = next_solid(tokens, into + 1);
+    if (into < tokens.size() && name < tokens.size()) {
+      prefix = "CREATE TABLE " + emit(tokens, name, name + 1) + " AS ";
+      erase_with_space(tokens, into, name + 1);
     }
   } else if (verb == "CREATE") {
     std::size_t second = next_solid(tokens, first + 1);

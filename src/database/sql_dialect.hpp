@@ -34,5 +34,33 @@ std::optional<std::string> bare_table_name(std::string_view source);
 
 // Quotes a name for SQLite: "name" with embedded quotes doubled.
 std::string quote_sqlite_identifier(std::string_view name);
+// Quotes a text for SQLite: 'text' with embedded quotes doubled.
+std::string quote_sqlite_literal(std::string_view text);
+
+// SELECT ... INTO table FROM ...: the new table's name (unquoted) and the SELECT without its
+// INTO clause, translated. The engine runs it as CREATE TABLE with the declared types of the
+// selected columns, then INSERT ... SELECT, so the new table's columns keep their types and the
+// rows written are counted. translate_sql gives the one-statement form CREATE TABLE ... AS.
+struct SelectInto {
+  std::string table;
+  std::string select;
+};
+std::optional<SelectInto> select_into(std::string_view sql);
+
+// One column of a new table in SQLite's dialect: the name quoted and the declared type as the
+// program writes it (LONG, SINGLE, TEXT(32), ...); text columns get the collation and, with a
+// width, the width check that CREATE TABLE and ADD COLUMN give them. An empty type stays empty.
+std::string sqlite_column_definition(std::string_view name, std::string_view declared);
+
+// The table whose columns a schema statement (either dialect) makes or changes: CREATE TABLE
+// (not a TEMP table) and ALTER TABLE; `renamed` holds the new name of ALTER TABLE ... RENAME TO.
+// Nothing for other statements.
+struct SchemaTarget {
+  enum class Kind { Create, Alter };
+  Kind kind = Kind::Create;
+  std::string table;
+  std::string renamed;
+};
+std::optional<SchemaTarget> schema_target(std::string_view sql);
 
 }  // namespace veldar::db

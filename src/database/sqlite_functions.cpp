@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -194,6 +195,66 @@ void cstr_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// A value as a SINGLE column holds it. Numbers are rounded to the nearest single; integers
+// beyond 2^24 are rounded likewise. Text, blobs and Null are left alone. Overflow when a finite
+// number is beyond the largest single.
+enum class SingleFit { Same, Rounded, Overflow };
+
+SingleFit fit_single(sqlite3_value* v, double& rounded) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(v);
+      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
+        return SingleFit::Overflow;
+      }
+      rounded = static_cast<double>(static_cast<float>(d));
+      return rounded == d || std::isnan(d) ? SingleFit::Same : SingleFit::Rounded;
+    }
+    case SQLITE_INTEGER: {
+      constexpr sqlite3_int64 kExact = sqlite3_int64{1} << 24;
+      const sqlite3_int64 i = sqlite3_value_int64(v);
+      if (i >= -kExact && i <= kExact) return SingleFit::Same;
+      rounded = static_cast<double>(static_cast<float>(i));
+      return rounded == static_cast<double>(i) ? SingleFit::Same : SingleFit::Rounded;
+    }
+    default:
+      return SingleFit::Same;
+  }
+}
+
+// veldar_single(value, column): the value as the SINGLE column holds it; an error naming the
+// column when it does not fit.
+void single_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  double rounded = 0.0;
+  switch (fit_single(argv[0], rounded)) {
+    case SingleFit::Same:
+      sqlite3_result_value(ctx, argv[0]);
+      return;
+    case SingleFit::Rounded:
+      sqlite3_result_double(ctx, rounded);
+      return;
+    case SingleFit::Overflow: {
+      const char* column = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+      const std::string message =
+          std::string(kSingleOverflowMessage) + (column ? column : "") + "'.";
+      sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+      return;
+    }
+  }
+}
+
+// veldar_unrounded(value, ...): 1 when any value is not as a SINGLE column holds it.
+void unrounded_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  double rounded = 0.0;
+  for (int i = 0; i < argc; ++i) {
+    if (fit_single(argv[i], rounded) != SingleFit::Same) {
+      sqlite3_result_int(ctx, 1);
+      return;
+    }
+  }
+  sqlite3_result_int(ctx, 0);
+}
+
 }  // namespace
 
 int compare_text(const char* a, int a_len, const char* b, int b_len) {
@@ -237,6 +298,17 @@ int register_dialect_functions(sqlite3* handle) {
   if (rc == SQLITE_OK) {
     rc = sqlite3_create_function(handle, "cstr", 1, flags, nullptr, cstr_function, nullptr,
                                  nullptr);
+  }
+  // Used by the triggers that keep SINGLE columns single precision, so they may run in the
+  // schema (SQLITE_INNOCUOUS) whatever the connection's trust settings.
+  const int schema_flags = flags | SQLITE_INNOCUOUS;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_create_function(handle, kSingleFunction, 2, schema_flags, nullptr, single_function,
+                                 nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_create_function(handle, kUnroundedFunction, -1, schema_flags, nullptr,
+                                 unrounded_function, nullptr, nullptr);
   }
   return rc;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "common/numbers.hpp"
@@ -43,6 +44,10 @@ std::string field(const std::string& line, std::size_t c, std::size_t n) {
 bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
 
 std::string on_line(long n) { return "on line : " + std::to_string(n); }
+
+// The data error of an input channel beyond the input channel table.
+constexpr const char* kTooManyInputs =
+    "The file has more than 32 input channels; the channels beyond them are not stored";
 
 // The data error of a block that the end of the file cuts short.
 constexpr const char* kIncomplete = "Incomplete block at the end of the file";
@@ -109,6 +114,16 @@ double checked_unit(std::string text, const std::string& description, long line)
   const std::optional<double> v = parse_number(text);
   if (!v) throw Fatal{description + shown(as_read) + on_line(line)};
   return *v * m;
+}
+
+// A value with a unit letter that is kept as a single: beyond a single's range it is as invalid
+// as a text that is no number, never an infinity in the database.
+std::optional<double> single_with_unit(std::string text) {
+  const double m = unit_multiplier(text);
+  if (!parse_single(text)) return std::nullopt;
+  const double scaled = *parse_number(text) * m;
+  if (!std::isfinite(static_cast<float>(scaled))) return std::nullopt;
+  return scaled;
 }
 
 std::string integer_text(double v) { return std::to_string(round_half_even(v)); }
@@ -350,6 +365,7 @@ class GdpReader {
   }
 
   void header_block(const std::string& oper, bool flagged) {
+    ++st_.summary.header_blocks;
     if (!flagged) {
       usable_header_ = true;
       st_.header_error = false;
@@ -427,7 +443,18 @@ class GdpReader {
       st_.header_error = true;
     }
 
-    if (!store_) return;
+    if (store_) store_header();
+    if (flagged) {
+      // The data blocks that follow were recorded under the set-up the operator rejected, and
+      // this header, its line included, is not stored: filed under the previous header they
+      // would land on another line. They are skipped, naming the header.
+      st_.header_error = true;
+      add_data_error(st_, "Header block " + std::to_string(st_.block.block_number) +
+                              " was flagged by the operator");
+    }
+  }
+
+  void store_header() {
     if (st_.header_error || st_.block_error) {
       host_.log("Header Block : " + std::to_string(st_.block.block_number) + " not stored because " +
                 st_.reason);
@@ -435,7 +462,10 @@ class GdpReader {
     }
     std::string error;
     if (!host_.confirm_line(st_.block.survey_line, error)) throw Fatal{error};
-    if (host_.store_header_block() == 0) st_.accepted = true;
+    if (host_.store_header_block() == 0) {
+      st_.accepted = true;
+      ++st_.summary.headers_stored;
+    }
   }
 
   void check_alias_filter(long n6) {
@@ -546,7 +576,11 @@ class GdpReader {
   }
 
   void data_block(const std::string& third, bool flagged) {
-    if (!usable_header_) return;
+    ++st_.summary.data_blocks;
+    if (!usable_header_) {
+      add_count(st_.summary.blocks_skipped, "No usable header block before it");
+      return;
+    }
     check_configuration();
     const long n3 = lines_.count();
     const std::string tx_text = field(third, 4, 8);
@@ -748,19 +782,15 @@ class GdpReader {
       const long n = lines_.count();
       ++count;
       std::string rest = line;
-      std::string centre_text = next_token(rest);
-      const double m = unit_multiplier(centre_text);
-      const double centre =
-          checked(centre_text, "Window time is invalid ", n) * m * 1000.0 + st_.block.rx_delay;
+      const std::string centre_text = next_token(rest);
+      const std::optional<double> time = single_with_unit(centre_text);
+      if (!time) throw Fatal{"Window time is invalid " + shown(centre_text) + on_line(n)};
+      const double centre = *time * 1000.0 + st_.block.rx_delay;
       for (std::size_t j = 0; j < channels; ++j) {
         const std::string value_text = next_token(rest);
-        std::string t = value_text;
-        const double mult = unit_multiplier(t);
-        const std::optional<double> parsed = parse_number(t);
-        if (!parsed) throw Fatal{"Decay value " + value_text + " is invalid " + on_line(n)};
-        if (count <= kMaxWindows) {
-          st_.data.channels[j].values.push_back(static_cast<float>(*parsed * mult));
-        }
+        const std::optional<double> value = single_with_unit(value_text);
+        if (!value) throw Fatal{"Decay value " + shown(value_text) + " is invalid " + on_line(n)};
+        if (count <= kMaxWindows) st_.data.channels[j].values.push_back(static_cast<float>(*value));
       }
       if (count <= kMaxWindows) {
         st_.data.windows.push_back({static_cast<float>(centre), 0.0f});
@@ -796,15 +826,12 @@ class GdpReader {
     if (!store_ && windows > st_.largest_window_count) st_.largest_window_count = windows;
 
     const bool errors = st_.block_error || st_.header_error;
+    // Input channels are learned from every block whose channel lines were read, errors or
+    // not: a file whose every block carries an error (a filter setting a policy may ignore)
+    // must still offer its channels to the identification form.
+    if (!store_) learn_channels();
     if (!errors) {
       remember_windows();
-      if (!store_) {
-        for (const BlockChannel& c : st_.data.channels) {
-          if (learn_input_channel(st_, c.input_name)) {
-            log_block(" Channel field found: " + c.input_name);
-          }
-        }
-      }
       for (std::size_t j = 0; j < st_.data.channels.size() && j < st_.gains.size(); ++j) {
         const std::string& gain = st_.data.channels[j].gain;
         std::optional<std::string>& memory = st_.gains[j];
@@ -823,6 +850,9 @@ class GdpReader {
           host_.log("Data Block : " + std::to_string(st_.block.block_number) +
                     " not stored because " + st_.reason);
         }
+        // Only a channel flagged "X" makes a block unusable without a reason.
+        add_count(st_.summary.blocks_skipped,
+                  st_.reason.empty() ? "Channel flagged by the operator" : st_.reason);
       } else {
         if (st_.new_line && !st_.append_line) host_.add_line_list_row();
         st_.new_line = false;
@@ -834,6 +864,22 @@ class GdpReader {
       ++st_.counters.readings_skipped;
     } else {
       ++st_.counters.data_count;
+    }
+  }
+
+  void learn_channels() {
+    for (const BlockChannel& c : st_.data.channels) {
+      if (find_input_channel(st_, c.input_name) >= 0) continue;
+      if (learn_input_channel(st_, c.input_name)) {
+        log_block(" Channel field found: " + c.input_name);
+        continue;
+      }
+      // The table is full: the channel's readings can never be stored, so it is said, once.
+      if (!not_kept_.insert(c.input_name).second) continue;
+      log_block(" Channel field found: " + c.input_name + " is not kept: " + kTooManyInputs);
+      const std::string reason = st_.reason;  // the block's own reason stays
+      add_data_error(st_, kTooManyInputs);
+      st_.reason = reason;
     }
   }
 
@@ -872,6 +918,7 @@ class GdpReader {
   int last_windows_ = 0;
   bool alias_answer_in_ = false;
   std::map<std::string, std::string> previous_;
+  std::set<std::string> not_kept_;  // input channels beyond the table, reported
   // Block number and window lines of the last whole data block of each frequency and
   // transmitter delay.
   std::map<std::pair<float, float>, std::pair<std::int32_t, int>> window_lines_by_setup_;

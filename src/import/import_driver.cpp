@@ -166,6 +166,7 @@ void ImportDriver::finish_store(db::Transaction& tx, ReaderOutcome& outcome) {
   }
   store_->drop_new_channels(0);
   state_.accepted = false;
+  state_.summary.rolled_back = true;
   outcome.fatal = true;
   if (!outcome.fatal_text.empty()) outcome.fatal_text += "\n";
   outcome.fatal_text += "The import was rolled back: nothing of this file was stored";
@@ -183,6 +184,7 @@ void ImportDriver::begin_pass(PassMode mode) {
   state_.survey_finish = DateTime{};
   state_.new_line = false;
   state_.accepted = false;
+  state_.summary = ImportSummary{};
   if (mode == PassMode::Store) {
     state_.survey_window_count = 0;
     if (store_ && store_->header != nullptr) {

@@ -123,6 +123,8 @@ class ImportDriver final : public ImportHost {
   void end_pass(PassMode mode, long lines, bool fatal, const std::string& fatal_text, int& result);
   // One channel of store_channel_readings; false when the block ends (reading block refused).
   bool store_channel(std::size_t j, int mode, bool gdp_widths, int& stored);
+  // Adds the block just stored (or skipped) to the pass's summary.
+  void count_block(bool stored);
   int ask_policy(const std::string& first_line);
   std::string ask_new_channel_name(const std::string& mapped_name);
   const survey::TimeWindows& windows_of(const std::string& name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/dates.hpp"
+#include "import/import_summary.hpp"
 #include "survey/time_windows.hpp"
 
 namespace veldar::import {
@@ -184,6 +185,7 @@ struct ImportState {
   DateTime survey_start;  // earliest block time of the pass
   DateTime survey_finish;
   bool accepted = false;  // at least one block was stored
+  ImportSummary summary;  // of the store pass
 };
 
 // Adds a reason to the data error list (once) and makes it the current reason.

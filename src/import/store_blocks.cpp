@@ -104,7 +104,10 @@ int ImportDriver::store_reading_block(int mode) {
     const Answer a = ui_.ask_yes_no_cancel(
         duplicate_prompt(state_),
         "This data record block is already in the database, replace existing record?");
-    if (a == Answer::No) return -1;
+    if (a == Answer::No) {
+      s.tally.declined = true;
+      return -1;
+    }
     s.reading_block_id = *found;
     s.reading_block_new = false;
     if (a == Answer::Cancel) return -2;

@@ -129,9 +129,22 @@ struct ImportDriver::Store {
   std::set<float> stations;
   std::map<std::string, survey::TimeWindows> windows;  // by channel name
   // Slots of the channel definitions created by this pass, in order: a block or a pass that is
-  // rolled back takes its definitions out of the header again.
+  // rolled back takes its definitions out of the header again. `new_from` holds, for each, the
+  // slot of the definition it was made from, so that the next block of the same set-up finds it
+  // whatever its name.
   std::vector<std::size_t> new_slots;
+  std::vector<std::size_t> new_from;
   bool changes_pending = false;
+
+  // What the current data block stored and skipped; it joins the pass's summary only once the
+  // block is kept.
+  struct BlockTally {
+    std::vector<std::string> skipped;   // reasons of the channels not stored
+    std::vector<std::string> readings;  // data channel of each reading stored
+    std::vector<std::pair<std::string, float>> stations;  // line and station of each reading
+    bool declined = false;  // the person declined to replace the block
+  };
+  BlockTally tally;
 
   void drop_new_channels(std::size_t keep) {
     for (std::size_t k = keep; k < new_slots.size(); ++k) {
@@ -139,7 +152,10 @@ struct ImportDriver::Store {
       windows.erase(d.name);
       d = survey::ChannelDefinition{};
     }
-    if (keep < new_slots.size()) new_slots.resize(keep);
+    if (keep < new_slots.size()) {
+      new_slots.resize(keep);
+      new_from.resize(keep);
+    }
   }
 };
 

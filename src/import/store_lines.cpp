@@ -158,6 +158,7 @@ void ImportDriver::store_station(float station, double tx_id, float rx_id) {
   if (settings_.display_coordinate == "TxID") number = static_cast<float>(tx_id);
   if (settings_.display_coordinate == "RxID") number = rx_id;
   const std::string line = trim(state_.current_line);
+  store_->tally.stations.emplace_back(line, number);
   const std::string key = to_upper(line);
   if (key != store_->stations_line) {
     store_->stations.clear();

@@ -19,6 +19,9 @@ namespace {
 // A prompt refused this many times in a row ends the pass: the person cannot get past it.
 constexpr int kMaxRefusals = 20;
 
+// The summary's reason for the readings of an input channel the person did not select.
+constexpr const char* kNotSelected = "Input channel not selected for storage";
+
 std::string column_text(std::string_view text, std::size_t width) {
   return blank_to_space(survey::fit_text(text, width));
 }
@@ -65,6 +68,7 @@ const survey::TimeWindows& ImportDriver::windows_of(const std::string& name) {
 }
 
 void ImportDriver::channel_error(const std::string& reason, bool header_error) {
+  if (store_) store_->tally.skipped.push_back(reason);
   add_data_error(state_, reason);
   if (header_error) state_.header_error = true;
   log("Data Block : " + std::to_string(state_.block.block_number) + " not stored because " +
@@ -140,6 +144,7 @@ std::string ImportDriver::ask_new_channel_name(const std::string& mapped_name) {
 int ImportDriver::store_channel_readings(int mode, bool gdp_widths) {
   if (!store_) return -1;
   store_->have_reading_block = false;
+  store_->tally = Store::BlockTally{};
   int stored = 0;
   const std::size_t made_before = store_->new_slots.size();
   try {
@@ -153,7 +158,34 @@ int ImportDriver::store_channel_readings(int mode, bool gdp_widths) {
     store_->drop_new_channels(made_before);
     throw;
   }
+  count_block(stored > 0);
   return stored > 0 ? 0 : -1;
+}
+
+void ImportDriver::count_block(bool stored) {
+  const Store::BlockTally& t = store_->tally;
+  ImportSummary& summary = state_.summary;
+  if (!stored) {
+    // The reason that tells most: a channel left unselected only when no other is known.
+    std::string reason = "No channel of the block was stored";
+    if (t.declined) {
+      reason = "Already in the database, not replaced";
+    } else if (!t.skipped.empty()) {
+      reason = t.skipped.front();
+      for (const std::string& r : t.skipped) {
+        if (r != kNotSelected) {
+          reason = r;
+          break;
+        }
+      }
+    }
+    add_count(summary.blocks_skipped, reason);
+    return;
+  }
+  ++summary.data_stored;
+  for (const std::string& r : t.skipped) add_count(summary.readings_skipped, r);
+  for (const std::string& name : t.readings) add_count(summary.readings, name);
+  for (const auto& [line, station] : t.stations) summary.add_station(line, station);
 }
 
 bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& stored) {
@@ -164,11 +196,15 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
 
   // 1. The input channel and its definition.
   const int input = find_input_channel(state_, c.input_name);
-  if (input < 0 || input >= static_cast<int>(s.channel_map.size())) return true;
-  const int mapped = s.channel_map[static_cast<std::size_t>(input)];
-  if (mapped <= 0 || mapped > survey::kMaxChannels) return true;
+  const int mapped = input < 0 || input >= static_cast<int>(s.channel_map.size())
+                         ? 0
+                         : s.channel_map[static_cast<std::size_t>(input)];
+  if (mapped <= 0 || mapped > survey::kMaxChannels ||
+      !slots[static_cast<std::size_t>(mapped - 1)].defined()) {
+    s.tally.skipped.push_back(kNotSelected);  // without a message, as the person chose
+    return true;
+  }
   const survey::ChannelDefinition mapped_def = slots[static_cast<std::size_t>(mapped - 1)];
-  if (!mapped_def.defined()) return true;
 
   // 2. Gaps in the block's set-up take the definition's values.
   const BlockState& b = state_.block;
@@ -260,6 +296,16 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
         break;
       }
     }
+    // A channel this pass made from the same definition is found whatever its name: a name
+    // shorter than the family prefix ("Z16" made "Z16_1") would otherwise make a new channel for
+    // every block.
+    for (std::size_t k = 0; used < 0 && k < s.new_slots.size(); ++k) {
+      const survey::ChannelDefinition& d = slots[s.new_slots[k]];
+      if (s.new_from[k] == static_cast<std::size_t>(mapped - 1) && d.defined() &&
+          all_equal(st, d)) {
+        used = static_cast<int>(s.new_slots[k]);
+      }
+    }
   }
   if (used < 0 && !new_channel) {
     channel_error("No matching channel definition was found", false);
@@ -333,6 +379,7 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
          db::Value(static_cast<long long>(d.tx_turns)), db::Value(d.tx_delay)});
     slots[static_cast<std::size_t>(free_slot)] = d;
     s.new_slots.push_back(static_cast<std::size_t>(free_slot));
+    s.new_from.push_back(static_cast<std::size_t>(mapped - 1));
     used = free_slot;
     s.changes_pending = true;
     if (settings_.on_new_channel) settings_.on_new_channel(d.name);
@@ -374,9 +421,13 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
   }
   db::Value existing;
   if (!s.reading_block_new) {
+    // Two input channels mapped to one definition share the data channel: the analogue
+    // channel tells their rows apart.
     existing = db.scalar(
-        "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ?",
-        {db::Value(s.reading_block_id), db::Value(used_def.name)});
+        "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? AND "
+        "RawChannel = ?",
+        {db::Value(s.reading_block_id), db::Value(used_def.name),
+         db::Value(static_cast<long long>(c.raw_channel))});
   }
   const long long row_id = existing.is_null() ? s.next_reading++ : existing.as_int();
   std::vector<db::Value> cols = {
@@ -433,6 +484,7 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
 
   // 11. The station row.
   store_station(c.station, state_.data.tx_id, c.rx_id);
+  s.tally.readings.push_back(used_def.name);
   ++stored;
   return true;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/text.hpp"
 #include "database/data_binary.hpp"
+#include "database/identifiers.hpp"
 #include "database/recordset.hpp"
 #include "database/schema.hpp"
-#include "common/text.hpp"
 #include "support/scripted_interaction.hpp"
 #include "support/temp_dir.hpp"
 
@@ -284,6 +287,43 @@ TEST_F(SurveyDatabase, VersionV122IsUpgradedToV301) {
   // A second opening finds nothing left to do but the station rebuild.
   std::vector<std::string> again = upgrade_database(db, {false, "Station"});
   EXPECT_EQ(again, std::vector<std::string>{"rebuilt [Station Data Table]"});
+}
+
+TEST_F(SurveyDatabase, OlderSingleValuesAreRoundedOnceAtTheUpgrade) {
+  // A database made before every write to a SINGLE column was rounded: its tables have no
+  // rounding, and a statement stored a double.
+  std::vector<std::string> triggers;
+  for (Recordset rs = db.open_recordset("SELECT name FROM sqlite_master WHERE type = 'trigger'",
+                                        RecordsetKind::Snapshot);
+       !rs.eof(); rs.move_next()) {
+    triggers.push_back(rs.field("name").as_text());
+  }
+  ASSERT_FALSE(triggers.empty());
+  for (const auto& t : triggers) db.execute("DROP TRIGGER " + bracketed(t));
+  add_reading(1, "L1", 100, "Hz");
+  db.execute("UPDATE [Readings Data Table] SET DataMultiplier = 0.1, Station = 100.1");
+  db.execute("INSERT INTO [Mask Definition Table] (ID, CurrentMin) VALUES (1, 0.3)");
+  auto stored = [&](const char* sql) { return db.scalar(sql).as_double(); };
+  ASSERT_EQ(stored("SELECT DataMultiplier + 0.0 FROM [Readings Data Table]"), 0.1);
+  EXPECT_FALSE(db.rounds_single_columns("Readings Data Table"));
+  EXPECT_TRUE(db.rounds_single_columns("Line List Table"));  // nothing to round
+
+  const std::vector<std::string> steps = upgrade_database(db, {false, "Station"});
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "rounded the SINGLE columns to single precision"),
+            steps.end());
+  const double tenth = static_cast<double>(0.1f);
+  EXPECT_EQ(stored("SELECT DataMultiplier + 0.0 FROM [Readings Data Table]"), tenth);
+  EXPECT_EQ(stored("SELECT Station + 0.0 FROM [Readings Data Table]"), static_cast<double>(100.1f));
+  EXPECT_EQ(stored("SELECT CurrentMin + 0.0 FROM [Mask Definition Table]"),
+            static_cast<double>(0.3f));
+  // Found again by the single it reads back as; the station table was rebuilt from it.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [Station Data Table] WHERE Station = ?", {100.1f}), 1);
+  // Later statements round, and the next opening has nothing left to round.
+  db.execute("UPDATE [Readings Data Table] SET DataMultiplier = 0.3");
+  EXPECT_EQ(stored("SELECT DataMultiplier + 0.0 FROM [Readings Data Table]"),
+            static_cast<double>(0.3f));
+  EXPECT_EQ(upgrade_database(db, {false, "Station"}),
+            std::vector<std::string>{"rebuilt [Station Data Table]"});
 }
 
 TEST_F(SurveyDatabase, NewDatabaseNeedsOnlyTheDisplayCoordinate) {

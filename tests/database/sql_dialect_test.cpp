@@ -119,5 +119,68 @@ TEST(SingleTableQuery, LeavesOtherQueriesToTheCursor) {
   }
 }
 
+TEST(SelectInto, SplitsTheNewTableFromItsSelect) {
+  const auto chan = select_into(
+      "SELECT DISTINCT [Readings Data Table].ReadingDataType INTO chanID FROM [Readings Data "
+      "Table];");
+  ASSERT_TRUE(chan);
+  EXPECT_EQ(chan->table, "chanID");
+  EXPECT_EQ(chan->select,
+            "SELECT DISTINCT \"Readings Data Table\".ReadingDataType FROM \"Readings Data Table\"");
+
+  const auto block =
+      select_into("select ID into [Block ID] from [T] where ID = ANY (SELECT ID FROM [U])");
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->table, "Block ID");
+  EXPECT_EQ(block->select, "select ID from \"T\" where ID IN (SELECT ID FROM \"U\")");
+
+  for (const char* sql : {"SELECT * FROM [T] WHERE Line = ' INTO x'",
+                          "SELECT * FROM [T] WHERE ID IN (SELECT ID INTO x FROM [U])",
+                          "INSERT INTO [T] (ID) VALUES (1)", "SELECT * FROM [T]"}) {
+    EXPECT_FALSE(select_into(sql)) << sql;
+  }
+}
+
+TEST(SchemaTarget, NamesTheTableWhoseColumnsChange) {
+  using Kind = SchemaTarget::Kind;
+  struct Case {
+    const char* sql;
+    bool found;
+    Kind kind;
+    const char* table;
+    const char* renamed;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE [Line List Table] (ID LONG)", true, Kind::Create, "Line List Table", ""},
+      {"create table if not exists \"T\" (A SINGLE)", true, Kind::Create, "T", ""},
+      {"CREATE TABLE main.\"T\" AS SELECT 1", true, Kind::Create, "T", ""},
+      {"ALTER TABLE \"Receiver Delay Times\" ADD COLUMN \"Z_WindowDelay\" SINGLE", true,
+       Kind::Alter, "Receiver Delay Times", ""},
+      {"ALTER TABLE \"main\".\"T\" ADD COLUMN X SINGLE", true, Kind::Alter, "T", ""},
+      {"ALTER TABLE [T] RENAME COLUMN A TO B", true, Kind::Alter, "T", ""},
+      {"ALTER TABLE [T] RENAME TO [U]", true, Kind::Alter, "T", "U"},
+      {"CREATE TEMP TABLE T (A SINGLE)", false, Kind::Create, "", ""},
+      {"CREATE UNIQUE INDEX [I] ON [T](ID)", false, Kind::Create, "", ""},
+      {"DROP TABLE [T]", false, Kind::Create, "", ""},
+      {"UPDATE [T] SET A = 1", false, Kind::Create, "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto t = schema_target(c.sql);
+    ASSERT_EQ(t.has_value(), c.found) << c.sql;
+    if (!t) continue;
+    EXPECT_EQ(t->kind, c.kind) << c.sql;
+    EXPECT_EQ(t->table, c.table) << c.sql;
+    EXPECT_EQ(t->renamed, c.renamed) << c.sql;
+  }
+}
+
+TEST(SqliteColumnDefinition, GivesTextColumnsTheirOrderAndWidth) {
+  EXPECT_EQ(sqlite_column_definition("Line", "TEXT(32)"),
+            "\"Line\" TEXT(32) COLLATE VELDAR_TEXT CHECK(length(\"Line\") <= 32)");
+  EXPECT_EQ(sqlite_column_definition("Notes", "MEMO"), "\"Notes\" TEXT COLLATE VELDAR_TEXT");
+  EXPECT_EQ(sqlite_column_definition("Station", "SINGLE"), "\"Station\" SINGLE");
+  EXPECT_EQ(sqlite_column_definition("COUNT(*)", ""), "\"COUNT(*)\"");
+}
+
 }  // namespace
 }  // namespace veldar::db

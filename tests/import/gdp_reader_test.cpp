@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "import/gdp_reader.hpp"
+#include "import/import_driver.hpp"
 #include "import_fixture.hpp"
 
 namespace veldar::import {
@@ -93,6 +96,12 @@ TEST(GdpReader, FatalErrorsNameTheFieldTheTextAndTheLine) {
       {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6Q 2.56K", "Self Potential value is invalid 7.6Qon line : 14"},
       {13, "  1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.S6K", "Contact Resistance value is invalid 2.S6Kon line : 14"},
       {16, "  45.60U  0.00O9388", "Decay value 0.00O9388 is invalid on line : 17"},
+      // Values beyond a single's range, before or after their unit letter, would be stored as
+      // infinities.
+      {16, "  45.60U  9E99", "Decay value 9E99 is invalid on line : 17"},
+      {16, "  45.60U  -4E38", "Decay value -4E38 is invalid on line : 17"},
+      {16, "  45.60U  1E36K", "Decay value 1E36K is invalid on line : 17"},
+      {16, "  9E99U  0.0009388", "Window time is invalid 9E99Uon line : 17"},
   };
   const std::vector<std::string> base = fixture_lines("minimal.raw");
   for (const Case& c : cases) {
@@ -172,11 +181,12 @@ TEST(GdpReader, FlagsAndDataErrors) {
     std::string text;
     std::vector<std::string> errors;
     long blocks_skipped;
+    std::size_t inputs;  // learned from the channel lines read, errors or not
   } cases[] = {
-      {10, "TEM V4.1X 04-07-15 09:02:19 12.6V FXL", {"Block flagged by operator"}, 1},
-      {13, " X1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", {}, 0},
-      {11, "Tx    10000 Rx     9550 N:60", {"Notch filter is not OUT "}, 0},
-      {13, "", {"Reading was aborted by the operator"}, 0},
+      {10, "TEM V4.1X 04-07-15 09:02:19 12.6V FXL", {"Block flagged by operator"}, 1, 1},
+      {13, " X1 Hz 9550 1621.95U 0.015M 99.7 10I 0.5 7.6M 2.56K", {}, 0, 1},
+      {11, "Tx    10000 Rx     9550 N:60", {"Notch filter is not OUT "}, 0, 1},
+      {13, "", {"Reading was aborted by the operator"}, 0, 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = base;
@@ -189,8 +199,69 @@ TEST(GdpReader, FlagsAndDataErrors) {
     EXPECT_EQ(host.state_.counters.data_count, 0) << c.text;
     EXPECT_EQ(host.state_.counters.readings_skipped, 1) << c.text;
     EXPECT_EQ(host.state_.counters.blocks_skipped, c.blocks_skipped) << c.text;
-    EXPECT_TRUE(host.state_.inputs.empty()) << c.text;  // blocks with errors teach no channel
+    EXPECT_EQ(host.state_.inputs.size(), c.inputs) << c.text;
   }
+}
+
+// A file recorded with the anti-alias filter out: every block carries the data error, yet its
+// input channels are learned, so that the identification form can offer them and the store pass
+// can ignore the setting. A policy in force during the scan reports no error at all.
+TEST(GdpReader, InputChannelsAreLearnedFromBlocksWithErrors) {
+  const std::string text = join_lines(fixture_lines("alias_out.raw"));
+  ScriptedInteraction ui;
+  ScanHost skip(ui);
+  EXPECT_FALSE(skip.scan(text).fatal);
+  EXPECT_EQ(skip.state_.data_errors, std::vector<std::string>{" Alias filter is not IN"});
+  EXPECT_EQ(skip.state_.counters.readings_skipped, 2);
+  ASSERT_EQ(skip.state_.inputs.size(), 1u);
+  EXPECT_EQ(skip.state_.inputs[0].name, "Hz_1_0_16000");
+  EXPECT_TRUE(skip.logged("Block : 2 Channel field found: Hz_1_0_16000"));
+
+  ScanHost ignore(ui);
+  ignore.policies_.alias_filter = kIgnoreChange;
+  EXPECT_FALSE(ignore.scan(text).fatal);
+  EXPECT_TRUE(ignore.state_.data_errors.empty());
+  EXPECT_EQ(ignore.state_.counters.data_count, 2);
+  EXPECT_EQ(ignore.state_.inputs, skip.state_.inputs);
+}
+
+// The data blocks after a header the operator flagged are not filed under the previous header's
+// line: they are data errors naming that header, until the next usable header.
+TEST(GdpReader, BlocksAfterAFlaggedHeaderAreDataErrorsNamingIt) {
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  EXPECT_FALSE(host.scan(join_lines(fixture_lines("flagged_header.raw"))).fatal);
+  EXPECT_EQ(host.state_.data_errors,
+            (std::vector<std::string>{"Block flagged by operator",
+                                      "Header block 3 was flagged by the operator"}));
+  EXPECT_EQ(host.state_.counters.data_count, 2);  // blocks 2 and 6
+  EXPECT_EQ(host.state_.counters.readings_skipped, 1);
+  EXPECT_EQ(host.state_.counters.blocks_skipped, 1);
+}
+
+// The input channel table holds 32 channels; one more is said in the log and, as a data error,
+// in the messages at the end of the scan.
+TEST(GdpReader, AnInputChannelBeyondTheTableIsReported) {
+  ScriptedInteraction ui;
+  ChangePolicies policies;
+  ImportDriver driver(ui, policies);
+  EXPECT_EQ(driver.select_file(veldar::testing::fixture_path("33_inputs.raw")), 0);
+  const ImportState& st = driver.import_state();
+  EXPECT_EQ(st.inputs.size(), 32u);
+  EXPECT_EQ(st.counters.data_count, 2);
+  const std::string full =
+      "The file has more than 32 input channels; the channels beyond them are not stored";
+  const std::vector<std::string>& log = ui.log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Block : 3 Channel field found: Hz_1_0_4000 is not kept: " + full),
+            log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{
+                "The following data errors were encountered whilst scanning the input file. If "
+                "you proceed to store this file in the database any blocks containing these "
+                "errors will be ignored",
+                "Fatal data error : " + full}));
 }
 
 TEST(GdpReader, DataBlocksBeforeTheFirstHeaderAreNotRead) {
@@ -305,7 +376,8 @@ TEST(GdpReader, ABlockCutShortByTheEndOfTheFileIsADataError) {
     EXPECT_EQ(host.state_.counters.data_count, c.data_blocks);
     EXPECT_EQ(host.state_.counters.readings_skipped, 1);
     EXPECT_TRUE(host.logged(c.log)) << ::testing::PrintToString(host.log_);
-    EXPECT_EQ(host.state_.inputs.size(), c.data_blocks > 0 ? 1u : 0u);
+    // The channel line was read: the input channel is known even though the block is not.
+    EXPECT_EQ(host.state_.inputs.size(), 1u);
   }
 
   // A header block cut short is not taken either.

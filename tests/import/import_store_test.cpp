@@ -774,6 +774,129 @@ TEST_F(ImportTwoLines, EachNewLineGetsOneLineListRowUnlessAppended) {
   }
 }
 
+// The GDP fixtures of tests/data/gdp: line 10000N of the example survey, 16 Hz, three windows.
+std::string gdp_fixture(const std::string& name) { return veldar::testing::fixture_path(name); }
+
+std::optional<LineHeaderValues> as_shown(const LineHeaderValues& shown, bool&) { return shown; }
+
+// A file recorded with the anti-alias filter out can be stored: its input channels are known
+// from the scan, and the policy chosen in the identification form decides the store pass.
+TEST_F(ImportStore, TheIdentificationFormsPoliciesDecideTheStorePass) {
+  const std::string file = gdp_fixture("alias_out.raw");
+  for (const int policy : {kSkipData, kIgnoreChange, kNewChannel}) {
+    SCOPED_TRACE(policy);
+    fresh_survey();
+    ScriptedInteraction ui;
+    ImportDriver driver(ui, policies);
+    ASSERT_EQ(driver.select_file(file), 0);
+    TranslationTable form(driver.import_state().inputs, header.channels, policies, ui);
+    ASSERT_TRUE(form.load());
+    EXPECT_EQ(form.selected(), 1);  // Z_16Hz
+    form.set_policy(PolicyMenu::AliasFilter, policy);
+    ASSERT_TRUE(form.done());
+    const int result = driver.store(file, db, header, form.channel_map(), as_shown);
+    EXPECT_EQ(result, policy == kSkipData ? -1 : 0);
+    EXPECT_EQ(readings_of("Z_16Hz"), policy == kSkipData ? 0 : 2);
+    EXPECT_EQ(ui.messages().back(), policy == kSkipData
+                                        ? "Finished importing data, no data accepted"
+                                        : "Finished importing data");
+  }
+}
+
+// The data blocks after a header flagged by the operator belong to that header's line, which is
+// not stored: they are skipped, naming the header, and never filed under the line before.
+TEST_F(ImportStore, BlocksAfterAFlaggedHeaderAreNeverFiledUnderAnotherLine) {
+  ScriptedInteraction ui;
+  ASSERT_EQ(import(gdp_fixture("flagged_header.raw"), ui), 0);
+  ASSERT_EQ(shown_lines.size(), 2u);
+  EXPECT_EQ(shown_lines[0].line, "10000N");
+  EXPECT_EQ(shown_lines[1].line, "10200N");
+  db::Recordset rs = db.open_recordset(
+      "SELECT BlockNumber, trim(SurveyLine) FROM [Readings Data Table] ORDER BY BlockNumber",
+      db::RecordsetKind::Snapshot);
+  std::vector<std::pair<long long, std::string>> rows;
+  for (; !rs.eof(); rs.move_next()) {
+    rows.emplace_back(rs.field_at(0).as_int(), rs.field_at(1).as_text());
+  }
+  EXPECT_EQ(rows, (std::vector<std::pair<long long, std::string>>{{2, "10000N"}, {6, "10200N"}}));
+  EXPECT_EQ(count("Header Block Table"), 2);
+  EXPECT_EQ(count("Line List Table"), 2);
+  EXPECT_TRUE(logged(ui, "Header Block : 3 not stored because Block flagged by operator"));
+  EXPECT_TRUE(
+      logged(ui, "Data Block : 4 not stored because Header block 3 was flagged by the operator"));
+}
+
+// The reading of one analogue channel of a block, as stored (V/A).
+std::vector<float> channel_values(db::Database& db, int block, int raw_channel) {
+  const db::Value blob = db.scalar(
+      "SELECT DataBinary FROM [Readings Data Table] WHERE BlockNumber = ? AND RawChannel = ?",
+      {db::Value(static_cast<long long>(block)), db::Value(static_cast<long long>(raw_channel))});
+  if (blob.is_null()) return {};
+  const std::size_t n = blob.as_bytes().size() / 8;
+  std::vector<float> v = db::decode_data_binary(blob.as_bytes(), static_cast<int>(n)).values;
+  v.resize(std::min<std::size_t>(v.size(), 3));  // the windows the fixture has
+  return v;
+}
+
+// Two receiver channels of one set-up identified with one definition are two readings of the
+// same data channel in each block; replacing the blocks replaces each with its own values.
+TEST_F(ImportStore, ReplacingABlockKeepsTwoInputsOfOneDefinitionApart) {
+  ScriptedInteraction ui;
+  ASSERT_EQ(import(gdp_fixture("two_channels.raw"), ui), 0);
+  ASSERT_EQ(readings_of("Z_16Hz"), 4);
+
+  std::ifstream in(gdp_fixture("two_channels.raw"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"0.0024583", "0.0034583"},
+                                 {"0.0019388", "0.0029388"},
+                                 {"0.00169969", "0.00269969"}}) {
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  ScriptedInteraction again;
+  for (int q = 0; q < 3; ++q) again.answer(Answer::Yes);  // the header and both reading blocks
+  ASSERT_EQ(import(write_file(text), again), 0);
+  EXPECT_EQ(again.unused_answers(), 0u);
+  EXPECT_EQ(readings_of("Z_16Hz"), 4);
+  for (const int block : {2, 3}) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(channel_values(db, block, 1),
+              (std::vector<float>{0.0014583f, 0.0009388f, 0.00069969f}));
+    EXPECT_EQ(channel_values(db, block, 2),
+              (std::vector<float>{0.0034583f, 0.0029388f, 0.00269969f}));
+  }
+}
+
+// A channel created from a definition whose name is shorter than the family prefix ("Z16") is
+// found again by the next block of the same set-up instead of asking for yet another channel.
+TEST_F(ImportStore, AChannelMadeFromAShortNameIsFoundAgainForTheNextBlock) {
+  std::ifstream in(kExamples + "survey.emh", std::ios::binary);
+  std::string emh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at; (at = emh.find("Z_16Hz")) != std::string::npos;) emh.replace(at, 6, "Z16");
+  const std::string emh_path = dir.file("short.emh");
+  std::ofstream(emh_path, std::ios::binary) << emh;
+  const std::string path = dir.file("short.mdb");
+  const std::string cmd = std::string(VELDAR_CLI) + " create '" + path + "' --header '" +
+                          emh_path + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  db = db::Database::open(path);
+  header = survey::SurveyHeader{};
+  survey::HeaderFlags flags;
+  survey::load_header(db, header, flags);
+  ASSERT_EQ(header.channels[0].name, "Z16");
+
+  policies.tx_loop = kNewChannel;  // the file's loop is 300 m, the definition's 400 m
+  ScriptedInteraction ui;
+  ui.answer_input("Z16_300");
+  ASSERT_EQ(import(gdp_fixture("loop_300.raw"), ui, {1}), 0);
+  EXPECT_EQ(ui.texts("input").size(), 1u);
+  EXPECT_EQ(readings_of("Z16_300"), 2);
+  EXPECT_EQ(count("Antenna Data Table"), 3);
+  EXPECT_EQ(header.channels[2].name, "Z16_300");
+  EXPECT_FALSE(header.channels[3].defined());
+}
+
 TEST(ChannelIdentification, ProposalsAndDone) {
   survey::ChannelSlots defs;
   defs[0].name = "A";

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "import/channel_identification.hpp"
 #include "import/import_driver.hpp"
+#include "import/import_summary.hpp"
 
 namespace veldar::cli {
 
@@ -21,11 +22,14 @@ const char* const kImportHelp =
     "and stores its blocks and readings, as \"Import EM Data\" does. Questions are answered by:\n"
     "  --map INPUT=CHANNEL        identify an input channel with a definition (repeatable)\n"
     "  --auto-map                 take the form's proposal for every input channel\n"
+    "  --skip-unmapped            Yes to storing while some input channels are not identified\n"
+    "                             (their readings are not stored)\n"
     "  --on-tx-delay-change=skip|new, --on-tx-loop-change=skip|ignore|new,\n"
     "  --on-rx-delay-change=skip|new, --on-alias-delay-change=skip|new,\n"
     "  --on-alias-filter-change=skip|ignore|new\n"
-    "                             the change policies of the identification form; they also\n"
-    "                             answer the prompt asked when a set-up changes\n"
+    "                             the change policies of the identification form, in force\n"
+    "                             from the scan on; they also answer the prompt asked when a\n"
+    "                             set-up changes\n"
     "  --frequency-policy skip|ignore|new   the answer to the frequency prompt\n"
     "  --line L --operator O --job J        the line identification (else the file's)\n"
     "  --append-lines             Yes to appending to a line already in the database\n"
@@ -33,7 +37,9 @@ const char* const kImportHelp =
     "  --new-channel-name NAME    the name of a channel created while storing\n"
     "  --rx-id-chars 0|1|2        the receiver-id preference; --yes answers other questions Yes\n"
     "A question no option answers stops the import with a message naming it; the blocks stored\n"
-    "before it stay. Exit status 0 when at least one block was stored.\n";
+    "before it stay. Every store ends with a summary: blocks read, stored and skipped (with the\n"
+    "reasons), readings stored per channel, lines and stations. Exit status 0 when at least one\n"
+    "block was stored.\n";
 
 namespace {
 
@@ -76,6 +82,8 @@ int run_import(const std::vector<std::string>& args) {
       else maps.emplace_back(m.substr(0, eq), m.substr(eq + 1));
     } else if (a == "--auto-map") {
       auto_map = true;
+    } else if (a == "--skip-unmapped") {
+      answers.skip_unmapped = true;
     } else if (policy_option(a, "--on-tx-delay-change", answers.tx_delay, menus[0], false, bad) ||
                policy_option(a, "--on-tx-loop-change", answers.tx_loop, menus[1], true, bad) ||
                policy_option(a, "--on-rx-delay-change", answers.rx_delay, menus[2], false, bad) ||
@@ -121,6 +129,13 @@ int run_import(const std::vector<std::string>& args) {
   survey::SurveyHeader& header = s.services.header();
   ImportInteraction ui(answers);
   static import::ChangePolicies policies;
+  // The policies given apply from the scan on: a file recorded with the filter out then scans
+  // without a data error the store pass is told to ignore.
+  int* const policy_of[5] = {&policies.tx_delay, &policies.tx_loop, &policies.rx_delay,
+                             &policies.alias_delay, &policies.alias_filter};
+  for (int k = 0; k < 5; ++k) {
+    if (menus[k] >= 0) *policy_of[k] = menus[k];
+  }
   import::ImportSettings settings;
   settings.rx_id_chars = rx_id_chars;
   settings.display_coordinate = s.services.display_coordinate();
@@ -141,6 +156,7 @@ int run_import(const std::vector<std::string>& args) {
     if (auto_map) {
       while (form.next_enabled()) form.next();
     }
+    std::vector<bool> named(inputs.size(), false);
     for (const auto& [input, channel] : maps) {
       auto in = std::find_if(inputs.begin(), inputs.end(),
                              [&](const import::InputChannel& c) { return c.name == input; });
@@ -156,6 +172,16 @@ int run_import(const std::vector<std::string>& args) {
       while (form.current_input() > in - inputs.begin()) form.previous();
       while (form.current_input() < in - inputs.begin()) form.next();
       form.choose(static_cast<int>(def - list.begin()));
+      named[static_cast<std::size_t>(in - inputs.begin())] = true;
+    }
+    if (!auto_map) {
+      // The form proposes a definition for each input it shows; only --auto-map takes those
+      // proposals, so every input not named by --map is left unselected.
+      while (form.previous_enabled()) form.previous();
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!named[i]) form.choose(0);
+        if (form.next_enabled()) form.next();
+      }
     }
     const import::PolicyMenu order[5] = {import::PolicyMenu::TxDelay, import::PolicyMenu::TxLoop,
                                          import::PolicyMenu::RxDelay,
@@ -164,10 +190,23 @@ int run_import(const std::vector<std::string>& args) {
     for (int k = 0; k < 5; ++k) {
       if (menus[k] >= 0) form.set_policy(order[k], menus[k]);
     }
-    if (!form.done()) return 1;
+    if (!form.done()) {
+      if (std::none_of(form.channel_map().begin(), form.channel_map().end(),
+                       [](int m) { return m > 0; })) {
+        std::fputs("veldar-cli: import: no input channel is identified: --map INPUT=CHANNEL or "
+                   "--auto-map identifies them\n",
+                   stderr);
+      }
+      return 1;
+    }
 
     const int result = driver.store(operands[1], db, header, form.channel_map(),
                                     import::fixed_line_info(db, ui, given));
+    for (const std::string& line :
+         import::summary_lines(driver.import_state().summary,
+                               driver.import_state().counters.blocks_read)) {
+      std::printf("%s\n", terminal_text(line).c_str());
+    }
     if (result == 0) status = 0;
   } catch (const Unanswered& e) {
     std::fprintf(stderr, "%s\n", terminal_text(e.what()).c_str());

@@ -32,7 +32,10 @@ void ImportInteraction::message(const std::string& text, const std::string&) {
 
 Answer ImportInteraction::ask_yes_no(const std::string& text, const std::string&) {
   if (starts_with(text, "Some input channels have not been selected")) {
-    std::fprintf(stderr, "%s  [Yes: inputs not mapped are skipped]\n", terminal_text(text).c_str());
+    // Storing part of a file is the person's decision, never the command's.
+    if (!a_.skip_unmapped && !a_.yes) unanswered(text, "--skip-unmapped");
+    std::fprintf(stderr, "%s  [Yes: %s]\n", terminal_text(text).c_str(),
+                 a_.skip_unmapped ? "--skip-unmapped" : "--yes");
     return Answer::Yes;
   }
   if (starts_with(text, "That line number already exists")) {

@@ -19,6 +19,7 @@ class Unanswered : public std::runtime_error {
 struct ImportAnswers {
   bool yes = false;           // --yes: Yes to the receiver-location and alias-filter questions
   bool append_lines = false;  // --append-lines
+  bool skip_unmapped = false;  // --skip-unmapped: Yes to storing with input channels unmapped
   std::optional<Answer> replace;  // --replace yes|no|cancel
   std::optional<std::string> new_channel_name;
   // Answers to the change prompts: "0", "1" or "2"; empty when not given.

@@ -98,6 +98,98 @@ TEST(CliImport, AnEngineErrorWhileStoringFailsTheImportWithItsMessage) {
   }
 }
 
+std::string gdp_fixture(const std::string& name) {
+  return std::string(VELDAR_TEST_DATA) + "/gdp/" + name;
+}
+
+// The command never identifies input channels for the person: without --map or --auto-map none
+// is, and storing while some are left out is a question --skip-unmapped answers.
+TEST(CliImport, InputChannelsAreIdentifiedOnlyByTheOptions) {
+  veldar::testing::TempDir dir;
+  const std::string file = gdp_fixture("two_frequencies.raw");  // a 16 Hz and a 4 Hz input
+  const struct {
+    const char* name;
+    std::string options;
+    int status;
+    std::string says;
+    const char* readings;
+  } cases[] = {
+      {"nothing identified", "", 1,
+       "No input channels have been selected for storage in the database\n", "Num\n0\n"},
+      {"one input of two", " --map Hz_1_0_16000=Z_16Hz", 1,
+       "veldar-cli: no answer given to the question \"Some input channels have not been "
+       "selected for storage in the database, is it Ok to proceed with storing the data?\" "
+       "(--skip-unmapped answers it)\n",
+       "Num\n0\n"},
+      {"one input of two, the other skipped", " --map Hz_1_0_16000=Z_16Hz --skip-unmapped", 0,
+       "Data blocks stored : 1 of 2\nData blocks skipped : 1\n"
+       "  Input channel not selected for storage : 1\n",
+       "Num\n1\n"},
+      {"every input", " --auto-map", 0,
+       "Data blocks stored : 2 of 2\nData blocks skipped : 0\nReadings stored : 2\n"
+       "  Z_16Hz : 1\n  Z_4Hz : 1\n",
+       "Num\n2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = example_survey(dir, std::string(c.name) + ".mdb");
+    const CliResult r = run_cli("import '" + db + "' '" + file + "'" + c.options);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(count(db, "Readings Data Table"), c.readings);
+  }
+}
+
+// Every store ends with a summary of what reached the database and what did not, and why.
+TEST(CliImport, AnImportEndsWithASummary) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "summary.mdb");
+  const CliResult r = run_cli(import_example(db));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::size_t at = r.out.find("Import summary\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  // The example: one header, 20 stations of two 16 Hz repeats and one 4 Hz reading, of which
+  // block 0021 is flagged by the operator and block 0040 has a flagged channel.
+  const std::string z16 = query(db, "SELECT COUNT(*) AS Num FROM [Readings Data Table] WHERE "
+                                    "ReadingDataType = 'Z_16Hz'").substr(4);
+  const std::string z4 = query(db, "SELECT COUNT(*) AS Num FROM [Readings Data Table] WHERE "
+                                   "ReadingDataType = 'Z_4Hz'").substr(4);
+  EXPECT_EQ(r.out.substr(at),
+            "Import summary\n"
+            "Blocks read : 61\n"
+            "Header blocks stored : 1 of 1\n"
+            "Data blocks stored : 58 of 60\n"
+            "Data blocks skipped : 2\n"
+            "  Block flagged by operator : 1\n"
+            "  Channel flagged by the operator : 1\n"
+            "Readings stored : 58\n"
+            "  Z_16Hz : " + z16 +
+            "  Z_4Hz : " + z4 +
+            "Lines : 1\n"
+            "  10000N : 20 stations (9550 to 10500)\n");
+
+  // A file whose every block is refused says so, block by block reason, and fails.
+  const CliResult alias = run_cli("import '" + db + "' '" + gdp_fixture("alias_out.raw") +
+                                  "' --auto-map");
+  EXPECT_EQ(alias.status, 1) << alias.out;
+  EXPECT_NE(alias.out.find("Data blocks stored : 0 of 2\nData blocks skipped : 2\n"
+                           "  Alias filter is not IN : 2\n"),
+            std::string::npos)
+      << alias.out;
+}
+
+// A file recorded with the anti-alias filter out is stored when the command says to ignore the
+// setting; the policy is in force from the scan on, so the scan reports no data error.
+TEST(CliImport, ChangePoliciesApplyFromTheScanOn) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "alias.mdb");
+  const CliResult r = run_cli("import '" + db + "' '" + gdp_fixture("alias_out.raw") +
+                              "' --auto-map --on-alias-filter-change=ignore");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("Fatal data error"), std::string::npos) << r.out;
+  EXPECT_EQ(count(db, "Readings Data Table"), "Num\n2\n");
+}
+
 // The survey header's dates are stored in the import's transaction: when they cannot be, none of
 // the data they would describe stays either.
 TEST(CliImport, TheSurveyDatesAreStoredWithTheData) {

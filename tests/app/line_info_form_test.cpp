@@ -233,7 +233,12 @@ class LineInfoFormTest : public QObject {
     QCOMPARE(child<QComboBox>(form, "Combo_linelist")->count(), 1);
     QCOMPARE(form.current_line(), std::string("L2"));
     QCOMPARE(text(form, "Text_surveyoperator"), QString("Op L2"));
-    QCOMPARE(rows_on("L2"), (std::vector<long long>{1, 2, 2, 2, 2}));
+    // Both lines read station 100: appending leaves one station row holding both repeats.
+    QCOMPARE(rows_on("L2"), (std::vector<long long>{1, 2, 2, 2, 1}));
+    QCOMPARE(db_.scalar("SELECT NumberRepeats FROM [Station Data Table] WHERE SurveyLine = ?",
+                        {std::string("L2")})
+                 .as_int(),
+             2);
   }
 
   void editModeMissingLine() {

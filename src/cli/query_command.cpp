@@ -1,5 +1,4 @@
 // veldar-cli query FILE.mdb "SQL": one statement in the program's dialect.
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -13,25 +12,12 @@ const char* const kQueryHelp =
     "usage: veldar-cli query FILE.mdb \"SQL\"\n"
     "\n"
     "Runs one statement in the program's SQL dialect (bracketed names, * wildcards in LIKE,\n"
-    "DELETE * FROM, SELECT ... INTO, = ANY (SELECT ...), ...). A SELECT prints its rows\n"
-    "tab-separated under a line of column names (Null for a missing value, <n bytes> for\n"
-    "binary data); any other statement prints the number of rows it changed.\n";
+    "DELETE * FROM, SELECT ... INTO, = ANY (SELECT ...), ...). A statement that gives rows\n"
+    "(SELECT, WITH ... SELECT, PRAGMA ...) prints them tab-separated under a line of column\n"
+    "names (Null for a missing value, <n bytes> for binary data); any other statement prints\n"
+    "the number of rows it changed, SELECT ... INTO the number of rows it wrote.\n";
 
 namespace {
-
-bool returns_rows(const std::string& sql) {
-  std::size_t i = 0;
-  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-  std::string verb;
-  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) {
-    verb += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
-  }
-  if (verb != "SELECT") return false;
-  // SELECT ... INTO makes a table and returns nothing.
-  std::string upper;
-  for (char c : sql) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find(" INTO ") == std::string::npos;
-}
 
 std::string cell(const db::Value& v) {
   if (v.is_null()) return "Null";
@@ -52,7 +38,7 @@ int run_query(const std::vector<std::string>& args) {
   }
   try {
     db::Database database = db::Database::open(args[0]);
-    if (!returns_rows(args[1])) {
+    if (!database.returns_rows(args[1])) {
       database.execute(args[1]);
       std::printf("%lld rows affected\n", database.rows_affected());
       return 0;

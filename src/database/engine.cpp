@@ -586,6 +586,13 @@ void Database::execute_native(const std::string& translated, const std::vector<V
 
 long long Database::rows_affected() const { return conn_ ? conn_->rows_affected : 0; }
 
+bool Database::returns_rows(std::string_view sql) {
+  Connection& c = live();
+  if (select_into(sql)) return false;
+  Stmt probe(c.db, translate_sql(sql));
+  return probe.column_count() > 0;
+}
+
 bool Database::rounds_single_columns(std::string_view table) const {
   Connection& c = live();
   return !has_single_columns(c.db, table) || has_single_rounding(c.db, table);

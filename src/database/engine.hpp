@@ -59,6 +59,9 @@ class Database {
   void execute(std::string_view sql, const std::vector<Value>& params = {});
   // Rows changed by the last execute (for SELECT ... INTO, the rows it wrote).
   long long rows_affected() const;
+  // True when a statement gives rows (a SELECT, WITH ... SELECT, PRAGMA table_info, ...), as
+  // its prepared form tells by its result columns; SELECT ... INTO gives none. Runs nothing.
+  bool returns_rows(std::string_view sql);
   // The first column of the first row of a query; Null when there is no row.
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
 

@@ -41,6 +41,34 @@ TEST(Cli, CreateThenQuery) {
   EXPECT_NE(bad.out.find("Nothing"), std::string::npos) << bad.out;
 }
 
+TEST(Cli, QueryPrintsTheRowsOfEveryStatementThatGivesThem) {
+  veldar::testing::TempDir dir;
+  const std::string db = quoted(dir.file("q.mdb"));
+  ASSERT_EQ(run("create " + db).status, 0);
+  struct Step {
+    const char* sql;
+    const char* out;
+  };
+  // In order, on one database.
+  const Step steps[] = {
+      {"INSERT INTO [Line List Table] (ID, Line) VALUES (1, 'L1'), (2, 'L2')", "2 rows affected\n"},
+      {"SELECT ID INTO Copy FROM [Line List Table]", "2 rows affected\n"},
+      {"SELECT COUNT(*) AS Num FROM Copy", "Num\n2\n"},
+      {"  select Line from [Line List Table] where Line <> ' INTO ' and ID = 1", "Line\nL1\n"},
+      {"WITH Later AS (SELECT Line FROM [Line List Table] WHERE ID > 1) SELECT Line FROM Later",
+       "Line\nL2\n"},
+      {"PRAGMA table_info(Copy)",
+       "cid\tname\ttype\tnotnull\tdflt_value\tpk\n0\tID\tLONG\t0\tNull\t0\n"},
+      {"WITH Gone AS (SELECT 2 AS ID) DELETE FROM Copy WHERE ID IN (SELECT ID FROM Gone)",
+       "1 rows affected\n"},
+  };
+  for (const Step& s : steps) {
+    const CliRun r = run("query " + db + " \"" + s.sql + "\"");
+    EXPECT_EQ(r.status, 0) << s.sql << "\n" << r.out;
+    EXPECT_EQ(r.out, s.out) << s.sql;
+  }
+}
+
 TEST(Cli, HelpForEachCommand) {
   for (const char* c : {"create", "query"}) {
     CliRun r = run(std::string(c) + " --help");

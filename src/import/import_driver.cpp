@@ -181,6 +181,7 @@ void ImportDriver::begin_pass(PassMode mode) {
   state_.ask = AskOnce{};
   state_.rx_id_use_difference = false;
   state_.survey_start = DateTime{};
+  state_.survey_tx_id.clear();
   state_.survey_finish = DateTime{};
   state_.new_line = false;
   state_.accepted = false;

@@ -184,6 +184,9 @@ struct ImportState {
 
   DateTime survey_start;  // earliest block time of the pass
   DateTime survey_finish;
+  // The transmitter id of the last header block stored by the pass: it becomes the survey
+  // header's transmitter serial. Empty when no header block was stored.
+  std::string survey_tx_id;
   bool accepted = false;  // at least one block was stored
   ImportSummary summary;  // of the store pass
 };

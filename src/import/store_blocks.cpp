@@ -21,6 +21,8 @@ std::string duplicate_prompt(const ImportState& st) {
 
 int ImportDriver::store_header_block() {
   if (!store_) return -1;
+  // Every usable header of the pass names the transmitter; the last one is the survey's.
+  if (!state_.block.tx_id.empty()) state_.survey_tx_id = state_.block.tx_id;
   Store& s = *store_;
   db::Database& db = *s.db;
   const std::string when = to_iso(state_.block.reading_time);

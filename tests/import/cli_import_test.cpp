@@ -220,6 +220,21 @@ TEST(CliImport, TheSurveyDatesAreStoredWithTheData) {
       << header.out;
 }
 
+TEST(CliImport, TheTransmitterOfTheHeaderBlocksBecomesTheSurveys) {
+  veldar::testing::TempDir dir;
+  const std::string db = example_survey(dir, "transmitter.mdb");
+  const std::string serial = "SurveyTxSerial\n";
+  ASSERT_EQ(query(db, "SELECT SurveyTxSerial FROM [Transmitter Data Table]"),
+            serial + "GGT10-0412\n");
+  // The example's OPER line: "OPER MOKA Tx ID L1    A:    100.0".
+  const CliResult stored = run_cli(import_example(db));
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  EXPECT_EQ(query(db, "SELECT SurveyTxSerial FROM [Transmitter Data Table]"), serial + "L1\n");
+  std::ifstream header_file(dir.file("transmitter.emh"));
+  const std::string text((std::istreambuf_iterator<char>(header_file)), {});
+  EXPECT_NE(text.find(" Survey Tx Serial           : L1\n"), std::string::npos) << text;
+}
+
 TEST(CliImport, ARefusedLineNumberGivesTheChecksReason) {
   veldar::testing::TempDir dir;
   const std::string db = example_survey(dir, "line.mdb");

@@ -98,6 +98,9 @@ void store_imported_survey(db::Database& db, CoreServices& services,
   survey::HeaderFlags flags = services.header_flags();
   widen_survey_dates(header.start_date, header.finish_date, imported.survey_start,
                      imported.survey_finish);
+  if (!imported.survey_tx_id.empty()) {
+    header.tx_serial = imported.survey_tx_id.substr(0, survey::width::kTxSerial);
+  }
   bool changes_pending = false;
   survey::store_header(db, header, flags, services.display_coordinate(), changes_pending);
 }
@@ -110,6 +113,9 @@ void finish_imported_survey(db::Database& db, CoreServices& services, ProgramSta
       header.start_date = stored->start;
       header.finish_date = stored->finish;
     }
+    const db::Value serial =
+        db.scalar("SELECT SurveyTxSerial FROM [Transmitter Data Table] ORDER BY ID");
+    if (!serial.is_null()) header.tx_serial = serial.as_text();
     // As the header was stored.
     survey::compact_channels(header.channels);
     state.changes_pending = true;

@@ -10,18 +10,6 @@
 
 namespace veldar::cli {
 
-// A window that is not there: the session's menu and caption changes go nowhere.
-class NoView : public app::ShellView {
- public:
-  void set_menus_enabled(bool) override {}
-  void set_file_menus_visible(bool) override {}
-  void set_open_menus_visible(bool) override {}
-  bool show_panel(int) override { return true; }
-  void show_opening_panel(bool) override {}
-  void set_caption(const std::string&) override {}
-  void update_recent_files(const std::string&) override {}
-};
-
 struct CliSession {
   explicit CliSession(bool assume_yes, std::string display_coordinate = "Station")
       : ui(assume_yes), services(ui), session(view, services, display_coordinate) {
@@ -32,7 +20,7 @@ struct CliSession {
   bool open(const std::string& path);
 
   TerminalInteraction ui;
-  NoView view;
+  app::NoShellView view;
   app::CoreServices services;
   app::ProgramState state;
   app::SurveySession session;

@@ -18,16 +18,6 @@ namespace {
 using veldar::testing::ScriptedInteraction;
 using veldar::testing::TempDir;
 
-struct QuietView : ShellView {
-  void set_menus_enabled(bool) override {}
-  void set_file_menus_visible(bool) override {}
-  void set_open_menus_visible(bool) override {}
-  bool show_panel(int) override { return true; }
-  void show_opening_panel(bool) override {}
-  void set_caption(const std::string&) override {}
-  void update_recent_files(const std::string&) override {}
-};
-
 // A fixed-loop line: three receiver stations (Station 100, 200, 300; two readings each), all
 // read from one transmitter position (TxID 5).
 class DisplayCoordinate : public ::testing::Test {
@@ -63,7 +53,7 @@ class DisplayCoordinate : public ::testing::Test {
   }
 
   TempDir dir;
-  QuietView view;
+  NoShellView view;
   ScriptedInteraction ui;
   CoreServices services{ui};
   ProgramState state;

@@ -23,16 +23,6 @@ using veldar::testing::ScriptedInteraction;
 using veldar::testing::TempDir;
 namespace fs = std::filesystem;
 
-struct NoView : ShellView {
-  void set_menus_enabled(bool) override {}
-  void set_file_menus_visible(bool) override {}
-  void set_open_menus_visible(bool) override {}
-  bool show_panel(int) override { return true; }
-  void show_opening_panel(bool) override {}
-  void set_caption(const std::string&) override {}
-  void update_recent_files(const std::string&) override {}
-};
-
 const char* const kInUse = "The database is in use by another program";
 
 long long lines_in(const std::string& path) {
@@ -71,7 +61,7 @@ class SafeOpen : public ::testing::Test {
     return path;
   }
   TempDir dir;
-  NoView view;
+  NoShellView view;
   SurveyServices services;
   ProgramState state;
   ScriptedInteraction ui;

@@ -46,4 +46,16 @@ class ShellView {
   virtual void update_recent_files(const std::string& path) = 0;
 };
 
+// A window that is not there (veldar-cli, tests): menu, panel and caption changes go nowhere.
+class NoShellView : public ShellView {
+ public:
+  void set_menus_enabled(bool) override {}
+  void set_file_menus_visible(bool) override {}
+  void set_open_menus_visible(bool) override {}
+  bool show_panel(int) override { return true; }
+  void show_opening_panel(bool) override {}
+  void set_caption(const std::string&) override {}
+  void update_recent_files(const std::string&) override {}
+};
+
 }  // namespace veldar::app

@@ -58,12 +58,10 @@ class BusyScope {
   Interaction& ui_;
 };
 
-// Passes everything on to another Interaction except the log lines, which go to `sink`: the
-// window that hosts an operation shows its log while questions still reach the person.
-class LogRedirect final : public Interaction {
+// Passes everything on to another Interaction; a wrapper overrides only what it changes.
+class ForwardingInteraction : public Interaction {
  public:
-  LogRedirect(Interaction& inner, std::function<void(const std::string&)> sink)
-      : inner_(inner), sink_(std::move(sink)) {}
+  explicit ForwardingInteraction(Interaction& inner) : inner_(inner) {}
   void message(const std::string& text, const std::string& title = {}) override {
     inner_.message(text, title);
   }
@@ -86,14 +84,28 @@ class LogRedirect final : public Interaction {
   void progress(const std::string& caption, double fraction) override {
     inner_.progress(caption, fraction);
   }
-  void log_line(const std::string& text) override {
-    if (sink_) sink_(text);
-  }
+  void log_line(const std::string& text) override { inner_.log_line(text); }
   bool cancel_requested() override { return inner_.cancel_requested(); }
   void busy(bool on) override { inner_.busy(on); }
 
+ protected:
+  Interaction& inner() { return inner_; }
+
  private:
   Interaction& inner_;
+};
+
+// Passes everything on to another Interaction except the log lines, which go to `sink`: the
+// window that hosts an operation shows its log while questions still reach the person.
+class LogRedirect final : public ForwardingInteraction {
+ public:
+  LogRedirect(Interaction& inner, std::function<void(const std::string&)> sink)
+      : ForwardingInteraction(inner), sink_(std::move(sink)) {}
+  void log_line(const std::string& text) override {
+    if (sink_) sink_(text);
+  }
+
+ private:
   std::function<void(const std::string&)> sink_;
 };
 

@@ -26,37 +26,12 @@ std::string column_text(std::string_view text, std::size_t width) {
 
 // Passes questions on and holds back the messages, so that a refusal can become the error
 // that ends the pass instead of a message followed by a different one.
-class HeldMessages final : public Interaction {
+class HeldMessages final : public ForwardingInteraction {
  public:
-  explicit HeldMessages(Interaction& inner) : inner_(inner) {}
+  explicit HeldMessages(Interaction& inner) : ForwardingInteraction(inner) {}
   void message(const std::string& text, const std::string&) override { held.push_back(text); }
-  Answer ask_yes_no(const std::string& text, const std::string& title) override {
-    return inner_.ask_yes_no(text, title);
-  }
-  Answer ask_yes_no_cancel(const std::string& text, const std::string& title) override {
-    return inner_.ask_yes_no_cancel(text, title);
-  }
-  std::optional<std::string> input_box(const std::string& prompt, const std::string& title,
-                                       const std::string& default_text) override {
-    return inner_.input_box(prompt, title, default_text);
-  }
-  std::optional<std::string> choose_open_file(const FileChoice& choice) override {
-    return inner_.choose_open_file(choice);
-  }
-  std::optional<std::string> choose_save_file(const FileChoice& choice) override {
-    return inner_.choose_save_file(choice);
-  }
-  void progress(const std::string& caption, double fraction) override {
-    inner_.progress(caption, fraction);
-  }
-  void log_line(const std::string& text) override { inner_.log_line(text); }
-  bool cancel_requested() override { return inner_.cancel_requested(); }
-  void busy(bool on) override { inner_.busy(on); }
 
   std::vector<std::string> held;
-
- private:
-  Interaction& inner_;
 };
 
 }  // namespace

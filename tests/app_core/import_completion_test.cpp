@@ -100,22 +100,22 @@ TEST_F(ImportRepair, StaleDatesAndHeaderFilesAreRepaired) {
     const char* finish;
   } cases[] = {
       {"dates that miss the stored readings (a crash before the header was stored)",
-       [](const std::string& db_path, const std::string&) {
-         db::Database d = db::Database::open(db_path);
+       [](const std::string& survey_path, const std::string&) {
+         db::Database d = db::Database::open(survey_path);
          d.execute(
              "UPDATE [Survey Header] SET SurveyStart = '2004-07-16 00:00:00', "
              "SurveyFinish = '2004-07-21 00:00:00'");
        },
        "2004-07-15 00:00:00", "2004-07-21 00:00:00"},
       {"no header file (a crash before it was written)",
-       [](const std::string&, const std::string& emh_path) { fs::remove(emh_path); },
+       [](const std::string&, const std::string& header_file) { fs::remove(header_file); },
        "2004-07-12 00:00:00", "2004-07-23 00:00:00"},
       {"a header file from before the import (another job number)",
-       [](const std::string&, const std::string& emh_path) {
-         std::string text = text_of(emh_path);
+       [](const std::string&, const std::string& header_file) {
+         std::string text = text_of(header_file);
          const std::string job = "OG433";
          text.replace(text.find(job), job.size(), "OG432");
-         std::ofstream(emh_path, std::ios::binary) << text;
+         std::ofstream(header_file, std::ios::binary) << text;
        },
        "2004-07-12 00:00:00", "2004-07-23 00:00:00"},
   };

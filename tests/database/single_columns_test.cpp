@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SELECT TransmitterLocation INTO Copy FROM [Readings Block Table]"}},
                   "SELECT TransmitterLocation FROM Copy",
                   0.1}),
-    [](const auto& info) {
-      std::string name = info.param.what;
+    [](const auto& test_info) {
+      std::string name = test_info.param.what;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }

@@ -100,10 +100,10 @@ TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
     std::string fatal;  // when nothing is kept, with kRolledBack
   } cases[] = {
       {"disk full",
-       [](db::Database& db, const std::string&) {
+       [](db::Database& survey, const std::string&) {
          // The pass needs about ten more pages than the new survey's.
-         const long long pages = db.scalar("PRAGMA page_count").as_int();
-         db.execute("PRAGMA max_page_count = " + std::to_string(pages + 3));
+         const long long pages = survey.scalar("PRAGMA page_count").as_int();
+         survey.execute("PRAGMA max_page_count = " + std::to_string(pages + 3));
        },
        Kept::AsTheEngineDecides,
        "An error occurred while storing the GDP data : database or disk is full"},
@@ -122,7 +122,7 @@ TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
        },
        Kept::Earlier, "An error occurred while storing the GDP data : refused"},
       {"the commit fails",
-       [](db::Database& db, const std::string& path) {
+       [](db::Database& survey, const std::string& path) {
          // A deferred constraint is checked only at the commit, which then fails and leaves the
          // transaction open.
          exec_raw(path,
@@ -131,7 +131,7 @@ TEST_F(ImportFailure, TheEnginesErrorEndsThePassAndLeavesWholeBlocksOrNone) {
                   "DEFERRED);"
                   "CREATE TRIGGER fault AFTER INSERT ON [Readings Data Table] "
                   "WHEN NEW.BlockNumber = 30 BEGIN INSERT INTO child VALUES (1); END");
-         db.execute("PRAGMA foreign_keys = ON");
+         survey.execute("PRAGMA foreign_keys = ON");
        },
        Kept::None, "An error occurred while storing the GDP data : FOREIGN KEY constraint failed"},
   };

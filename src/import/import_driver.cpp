@@ -9,6 +9,7 @@
 #include "database/engine_error.hpp"
 #include "database/recordset.hpp"
 #include "import/gdp_reader.hpp"
+#include "import/sirotem_reader.hpp"
 #include "import/store_context.hpp"
 
 namespace veldar::import {
@@ -222,7 +223,7 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
   lines_read_ = 0;
   int result = -1;
   begin_pass(mode);
-  if (kind != ReaderKind::Gdp) {
+  if (kind == ReaderKind::Protem) {
     ui_.message(std::string("Import of ") + reader_name(kind) + " files is not available");
     return -1;
   }
@@ -238,7 +239,10 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
   ReaderOutcome outcome;
   try {
     if (mode == PassMode::Store) register_data_file(path);
-    outcome = import_gdp_file(in, *this);
+    switch (kind) {
+      case ReaderKind::Sirotem: outcome = import_sirotem_file(in, *this); break;
+      default: outcome = import_gdp_file(in, *this); break;
+    }
   } catch (const PassUndone& e) {
     pass_undone_ = true;
     outcome.fatal = true;

@@ -109,6 +109,7 @@ class ImportDriver final : public ImportHost {
   int store_channel_readings(int mode, bool gdp_widths) override;
   void store_station(float station, double tx_id, float rx_id) override;
   void add_line_list_row() override;
+  int store_sirotem_readings() override;
 
  private:
   struct Store;  // the open database and what the store pass keeps about it

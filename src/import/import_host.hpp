@@ -41,6 +41,12 @@ class ImportHost {
   virtual void store_station(float station, double tx_id, float rx_id) = 0;
   // The [Line List Table] row of a newly confirmed line.
   virtual void add_line_list_row() = 0;
+
+  // SIROTEM's own reading store: the reading block (No or Cancel to the replace question leaves
+  // the block's readings unstored) and one reading per identified channel of the current data
+  // block, without the change checks and new channels of store_channel_readings. A definition
+  // without the block's windows takes them. 0 when a reading was stored.
+  virtual int store_sirotem_readings() { return -1; }
 };
 
 }  // namespace veldar::import

@@ -3,6 +3,7 @@
 // it (next row identities, the rows found by date and time, the stations of each line, the
 // windows of each channel), so that storing stays linear in the size of the file.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/null_values.hpp"
+#include "common/text.hpp"
 #include "database/engine.hpp"
 #include "database/recordset.hpp"
 #include "import/import_driver.hpp"
@@ -158,6 +161,38 @@ struct ImportDriver::Store {
     }
   }
 };
+
+// True when any of the first min(a, b) window centres differ by more than 0.005 relative.
+inline bool windows_differ(const survey::TimeWindows& a, const survey::TimeWindows& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t w = 0; w < n; ++w) {
+    const double d = a[w].centre;
+    const double f = b[w].centre;
+    if (std::fabs(d - f) / (std::fabs(d) + 1.0) > 0.005) return true;
+  }
+  return false;
+}
+
+// The `n` window values of a reading as stored: voltages ("V", "mV", "uV" by the definition's
+// units) become V/A by the transmitter current, other units are kept as read. Without a current
+// a voltage cannot become V/A and the window has no value; windows the channel lacks have none.
+inline std::vector<float> stored_window_values(const std::vector<float>& read, std::size_t n,
+                                               const std::string& definition_units,
+                                               float current) {
+  std::vector<float> values(n, kBlank);
+  double units_per_volt = 0.0;
+  const std::string units = trim(definition_units);
+  if (equals_ignore_case(units, "V")) units_per_volt = 1.0;
+  else if (equals_ignore_case(units, "mV")) units_per_volt = 1000.0;
+  else if (equals_ignore_case(units, "uV")) units_per_volt = 1000000.0;
+  const double scale = units_per_volt > 0.0 ? 1.0 / (current * units_per_volt) : 1.0;
+  const bool no_current = units_per_volt > 0.0 && (current == 0.0f || !is_present(current));
+  for (std::size_t w = 0; w < n && w < read.size(); ++w) {
+    values[w] = no_current || !is_present(read[w]) ? kBlank
+                                                   : static_cast<float>(read[w] * scale);
+  }
+  return values;
+}
 
 // The store pass's transaction is gone or cannot be trusted: the engine rolled it back by itself
 // (a full disk, an I/O error, no memory), or a block could not be undone. The pass stops and

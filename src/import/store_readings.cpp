@@ -42,16 +42,6 @@ bool all_equal(const Setup& s, const survey::ChannelDefinition& d) {
          s.alias_delay == d.alias_delay && s.frequency == d.tx_frequency;
 }
 
-bool windows_differ(const survey::TimeWindows& a, const survey::TimeWindows& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t w = 0; w < n; ++w) {
-    const double d = a[w].centre;
-    const double f = b[w].centre;
-    if (std::fabs(d - f) / (std::fabs(d) + 1.0) > 0.005) return true;
-  }
-  return false;
-}
-
 void apply_gdp_widths(survey::TimeWindows& w, float frequency) {
   const std::vector<float> widths = gdp_window_widths(frequency, static_cast<int>(w.size()));
   for (std::size_t i = 0; i < w.size(); ++i) w[i].width = widths[i];
@@ -398,20 +388,8 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
 
   // 10. The reading row.
   const std::size_t n = windows_of(used_def.name).size();
-  std::vector<float> values(n, kBlank);
-  const float current = state_.block.tx_current;
-  // Voltages become V/A; other units are stored as read.
-  double units_per_volt = 0.0;
-  const std::string units = trim(used_def.units);
-  if (equals_ignore_case(units, "V")) units_per_volt = 1.0;
-  else if (equals_ignore_case(units, "mV")) units_per_volt = 1000.0;
-  else if (equals_ignore_case(units, "uV")) units_per_volt = 1000000.0;
-  const double scale = units_per_volt > 0.0 ? 1.0 / (current * units_per_volt) : 1.0;
-  const bool no_current = units_per_volt > 0.0 && current == 0.0f;
-  for (std::size_t w = 0; w < n && w < c.values.size(); ++w) {
-    // Without a current a voltage cannot become V/A: the window has no value.
-    values[w] = no_current ? kBlank : static_cast<float>(c.values[w] * scale);
-  }
+  const std::vector<float> values =
+      stored_window_values(c.values, n, used_def.units, state_.block.tx_current);
   const db::Bytes blob = db::encode_data_binary(values, std::vector<float>(n, 0.0f));
   const std::string mask = c.flagged ? "SKPF" : "RAW ";
   if (c.flagged) ++state_.counters.readings_skipped;

@@ -25,6 +25,8 @@ const std::vector<Command>& commands() {
       {"stats", "print the statistics page of a channel", kStatsHelp, run_stats},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},
+      {"appres", "convert one response to the half-space apparent resistivity", kAppresHelp,
+       run_appres},
   };
   return list;
 }

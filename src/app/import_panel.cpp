@@ -177,6 +177,7 @@ int ImportPanel::scan_file(const std::string& path) {
 
   import::ImportSettings settings;
   settings.rx_id_chars = ctx_.rx_id_chars ? ctx_.rx_id_chars() : 0;
+  settings.survey = ctx_.header;
   settings.display_coordinate =
       ctx_.display_coordinate ? ctx_.display_coordinate() : std::string("Station");
   settings.program_log = ctx_.program_log;

@@ -35,6 +35,8 @@ const char* const kImportHelp =
     "  --append-lines             Yes to appending to a line already in the database\n"
     "  --replace yes|no|cancel    the answer to the replace questions for duplicate blocks\n"
     "  --new-channel-name NAME    the name of a channel created while storing\n"
+    "  --year YYYY                the year PROTEM readings were taken (two digits: 50-99 are\n"
+    "                             1950-1999, 00-49 2000-2049)\n"
     "  --rx-id-chars 0|1|2        the receiver-id preference; --yes answers other questions Yes\n"
     "A question no option answers stops the import with a message naming it; the blocks stored\n"
     "before it stay. Every store ends with a summary: blocks read, stored and skipped (with the\n"
@@ -110,6 +112,8 @@ int run_import(const std::vector<std::string>& args) {
       else bad = true;
     } else if (a == "--new-channel-name") {
       answers.new_channel_name = value();
+    } else if (a == "--year") {
+      answers.year = value();
     } else if (a == "--rx-id-chars") {
       rx_id_chars = std::atoi(value().c_str());
     } else if (!a.empty() && a[0] != '-') {
@@ -138,6 +142,7 @@ int run_import(const std::vector<std::string>& args) {
   }
   import::ImportSettings settings;
   settings.rx_id_chars = rx_id_chars;
+  settings.survey = &header;
   settings.display_coordinate = s.services.display_coordinate();
   settings.store_survey = [&s](db::Database& d, const import::ImportState& imported) {
     app::store_imported_survey(d, s.services, imported);

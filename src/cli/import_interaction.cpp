@@ -27,6 +27,7 @@ void ImportInteraction::unanswered(const std::string& question, const std::strin
 }
 
 void ImportInteraction::message(const std::string& text, const std::string&) {
+  if (starts_with(text, "The year must")) year_refused_ = true;
   std::fprintf(stderr, "%s\n", terminal_text(text).c_str());
 }
 
@@ -66,6 +67,11 @@ std::optional<std::string> ImportInteraction::input_box(const std::string& promp
     if (!a_.new_channel_name || name_given_) unanswered(title, "--new-channel-name NAME");
     name_given_ = true;
     return a_.new_channel_name;
+  }
+  if (prompt == "Enter year readings were taken") {
+    if (!a_.year || year_refused_) unanswered(prompt, "--year YYYY");
+    std::fprintf(stderr, "%s  [%s]\n", prompt.c_str(), terminal_text(*a_.year).c_str());
+    return a_.year;
   }
   const std::string first = first_line(prompt);
   struct Kind {

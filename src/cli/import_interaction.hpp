@@ -22,6 +22,7 @@ struct ImportAnswers {
   bool skip_unmapped = false;  // --skip-unmapped: Yes to storing with input channels unmapped
   std::optional<Answer> replace;  // --replace yes|no|cancel
   std::optional<std::string> new_channel_name;
+  std::optional<std::string> year;  // --year: the year PROTEM readings were taken
   // Answers to the change prompts: "0", "1" or "2"; empty when not given.
   std::string tx_loop, frequency, alias_delay, rx_delay, tx_delay;
 };
@@ -49,6 +50,7 @@ class ImportInteraction : public Interaction {
   [[noreturn]] void unanswered(const std::string& question, const std::string& option);
   ImportAnswers a_;
   bool name_given_ = false;
+  bool year_refused_ = false;  // the year given was refused: it cannot be asked again
 };
 
 // "skip", "ignore", "new" as the prompt answers "0", "1", "2"; empty for anything else.

@@ -10,13 +10,15 @@
 namespace veldar::cli {
 
 const char* const kScanHelp =
-    "usage: veldar-cli scan FILE [--yes] [--rx-id-chars 0|1|2]\n"
+    "usage: veldar-cli scan FILE [--yes] [--rx-id-chars 0|1|2] [--year YYYY]\n"
     "\n"
     "Runs the scan pass of an import over a receiver file without a database: prints the import\n"
     "log (blocks, set-up and its changes, data errors) and then the file's input channels with\n"
     "the set-up under which each was first seen. --yes answers Yes to the question about a\n"
     "receiver location that differs from the header's. Exit status 1 when the file is refused\n"
-    "or a fatal error stops the scan.\n";
+    "or a fatal error stops the scan. --year answers the question of the year PROTEM readings\n"
+    "were taken; without a database a PROTEM file's frequency codes read as in a survey with a\n"
+    "50 Hz power-line filter.\n";
 
 int run_scan(const std::vector<std::string>& args) {
   std::string path;
@@ -25,6 +27,8 @@ int run_scan(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--yes") {
       answers.yes = true;
+    } else if (args[i] == "--year" && i + 1 < args.size()) {
+      answers.year = args[++i];
     } else if (args[i] == "--rx-id-chars" && i + 1 < args.size()) {
       rx_id_chars = std::atoi(args[++i].c_str());
     } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {

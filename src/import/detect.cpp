@@ -1,5 +1,6 @@
 #include "import/detect.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,12 @@
 #include "common/text.hpp"
 
 namespace veldar::import {
+
+bool is_own_amira_title(std::string_view line) {
+  const std::string_view trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+  return trimmed.rfind("EM DATA FROM : ", 0) == 0 &&
+         trimmed.find(" (VELDAR  V") != std::string_view::npos;
+}
 
 const char* reader_name(ReaderKind kind) {
   switch (kind) {
@@ -30,6 +37,9 @@ std::optional<std::string> first_data_line(std::istream& in) {
 }
 
 ReaderKind detect_reader(std::string_view first_line) {
+  // Our own AMIRA files name the database they came from, and its path may hold any of the
+  // marks below ("[", "poly", "em42"): their title is recognised first.
+  if (is_own_amira_title(first_line)) return ReaderKind::Amira;
   if (first_line.find('[') != std::string_view::npos) return ReaderKind::Sirotem;
   const std::string upper = to_upper(first_line);
   for (const char* mark : {"GEONICS", "PROTEM", "EM58", "EM42", "POLY"}) {

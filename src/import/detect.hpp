@@ -18,8 +18,12 @@ const char* reader_name(ReaderKind kind);  // "Zonge GDP", "PROTEM", "SIROTEM", 
 // with it), so a file whose only data line is its last line counts as empty.
 std::optional<std::string> first_data_line(std::istream& in);
 
-// The reader for a first data line: "[" anywhere is SIROTEM; GEONICS, PROTEM, EM58, EM42 or POLY
-// (any case) is PROTEM; a line of exactly 4 characters, all digits, is Zonge GDP (blanks count,
+// The title line our own AMIRA writer puts first: "EM DATA FROM : " (after any blanks), the
+// database's name and " (VELDAR  V" with the program version.
+bool is_own_amira_title(std::string_view line);
+
+// The reader for a first data line: our own AMIRA title is AMIRA; "[" anywhere is SIROTEM;
+// GEONICS, PROTEM, EM58, EM42 or POLY (any case) is PROTEM; a line of exactly 4 characters, all digits, is Zonge GDP (blanks count,
 // so trailing blanks make it AMIRA); anything else is AMIRA.
 ReaderKind detect_reader(std::string_view first_line);
 

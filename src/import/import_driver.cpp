@@ -9,6 +9,7 @@
 #include "database/engine_error.hpp"
 #include "database/recordset.hpp"
 #include "import/gdp_reader.hpp"
+#include "import/protem_reader.hpp"
 #include "import/sirotem_reader.hpp"
 #include "import/store_context.hpp"
 
@@ -44,7 +45,7 @@ ImportDriver::ImportDriver(Interaction& ui, ChangePolicies& policies, ImportSett
 ImportDriver::~ImportDriver() = default;
 
 const survey::SurveyHeader* ImportDriver::survey() const {
-  return store_ ? store_->header : nullptr;
+  return store_ ? store_->header : settings_.survey;
 }
 
 void ImportDriver::log(const std::string& text) {
@@ -223,10 +224,6 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
   lines_read_ = 0;
   int result = -1;
   begin_pass(mode);
-  if (kind == ReaderKind::Protem) {
-    ui_.message(std::string("Import of ") + reader_name(kind) + " files is not available");
-    return -1;
-  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ui_.message("That file does not exist");
@@ -241,6 +238,7 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
     if (mode == PassMode::Store) register_data_file(path);
     switch (kind) {
       case ReaderKind::Sirotem: outcome = import_sirotem_file(in, *this); break;
+      case ReaderKind::Protem: outcome = import_protem_file(in, *this); break;
       default: outcome = import_gdp_file(in, *this); break;
     }
   } catch (const PassUndone& e) {

@@ -49,6 +49,10 @@ LineInfoForm fixed_line_info(db::Database& db, Interaction& ui, LineHeaderValues
 
 struct ImportSettings {
   int rx_id_chars = 0;  // "Use last Rx ID Characters as Channel ID"
+  // The survey of the open database, for a scan pass (the store pass is given its own): a
+  // PROTEM frequency code reads by its power-line frequency, and the input channel names the
+  // scan learns must be those the store pass forms.
+  const survey::SurveyHeader* survey = nullptr;
   std::string display_coordinate = "Station";
   // Every import log line is also a line of the program log.
   std::function<void(const std::string&)> program_log;
@@ -109,6 +113,7 @@ class ImportDriver final : public ImportHost {
   int store_channel_readings(int mode, bool gdp_widths) override;
   void store_station(float station, double tx_id, float rx_id) override;
   void add_line_list_row() override;
+  int store_protem_header_block() override;
   int store_sirotem_readings() override;
 
  private:

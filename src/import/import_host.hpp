@@ -42,6 +42,11 @@ class ImportHost {
   // The [Line List Table] row of a newly confirmed line.
   virtual void add_line_list_row() = 0;
 
+  // PROTEM's own header store: always a new [Header Block Table] row from the block state (no
+  // duplicate question, no [Header Data Table] rows); reading blocks then refer to it. 0 when
+  // the row was written.
+  virtual int store_protem_header_block() { return -1; }
+
   // SIROTEM's own reading store: the reading block (No or Cancel to the replace question leaves
   // the block's readings unstored) and one reading per identified channel of the current data
   // block, without the change checks and new channels of store_channel_readings. A definition

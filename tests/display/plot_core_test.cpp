@@ -12,6 +12,7 @@
 #include "display/core/nice_scale.hpp"
 #include "display/core/palette.hpp"
 #include "display/core/profile_plot.hpp"
+#include "display/core/symlog.hpp"
 #include "review/channel_cache.hpp"
 #include "review/panel_states.hpp"
 #include "review/review_fixture.hpp"
@@ -392,6 +393,30 @@ TEST_F(PlotDatabaseTest, MultiStationAndMultiChannelPlots) {
   EXPECT_EQ(c.series[1].label, "Ch2");
   EXPECT_EQ(c.series[1].colour, palette_colour(1));
   EXPECT_NEAR(c.series[1].y[0], 4.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace veldar::display
+
+namespace veldar::display {
+namespace {
+
+TEST(Symlog, ForwardInverseAndTicks) {
+  struct Case {
+    double v, c, u;
+  };
+  const Case cases[] = {{0, 1, 0},       {0.5, 1, 0.5},  {-0.5, 1, -0.5}, {1, 1, 1},
+                        {100, 1, 3},     {-1000, 1, -4}, {20, 2, 2},      {3, -1, 1 + std::log10(3.0)}};
+  for (const auto& k : cases) {
+    EXPECT_NEAR(symlog_forward(k.v, k.c), k.u, 1e-12) << k.v;
+    EXPECT_NEAR(symlog_inverse(k.u, k.c), k.v, 1e-9 * std::max(1.0, std::fabs(k.v))) << k.v;
+  }
+  std::vector<std::string> labels;
+  for (const auto& t : symlog_ticks(-15, 250, 1)) labels.push_back(t.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"-10", "-1", "0", "1", "10", "100"}));
+  labels.clear();
+  for (const auto& t : symlog_ticks(2, 5e4, 1, 2)) labels.push_back(t.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"100", "10000"}));
 }
 
 }  // namespace

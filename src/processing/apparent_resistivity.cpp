@@ -37,17 +37,20 @@ Sum corner_series(float s2, float p2, float first, float second, float third) {
   return sum;
 }
 
-}  // namespace
-
-float error_function(float z) {
+// The error function given e^(-z²), which the corner term needs anyway.
+float error_function_with(float z, float exp_minus_z2) {
   const float x = std::fabs(z);
   const float s = 1.0f / (1.0f + 0.3275911f * x);
   const float poly =
       s * (0.2548295855f +
            s * (-0.2844967246f + s * (1.4214137793f + s * (-1.4531520605f + s * 1.0614054203f))));
-  const float e = 1.0f - poly * std::exp(-z * z);
+  const float e = 1.0f - poly * exp_minus_z2;
   return z < 0.0f ? -e : e;
 }
+
+}  // namespace
+
+float error_function(float z) { return error_function_with(z, std::exp(-z * z)); }
 
 float corner_term(float u, float a, float b) {
   const float r = std::sqrt(a * a + b * b);
@@ -62,10 +65,14 @@ float corner_term(float u, float a, float b) {
   const float a3 = a * a * a;
   const float b3 = b * b * b;
   if (s2 >= 1.0f) {
+    // Three exponentials serve the three error functions and the three damping factors.
+    const float e_s = std::exp(-s2);
+    const float e_alpha = std::exp(-alpha2);
+    const float e_beta = std::exp(-beta2);
     const float q = (b * b) / (a * a);
-    const float whole = (error_function(s) * (q + 1.0f / q + 0.5f) - s * std::exp(-s2) / kSqrtPi) / p;
-    const float edge_b = error_function(alpha) * (1.0f + beta2) * std::exp(-beta2) / b3;
-    const float edge_a = error_function(beta) * (1.0f + alpha2) * std::exp(-alpha2) / a3;
+    const float whole = (error_function_with(s, e_s) * (q + 1.0f / q + 0.5f) - s * e_s / kSqrtPi) / p;
+    const float edge_b = error_function_with(alpha, e_alpha) * (1.0f + beta2) * e_beta / b3;
+    const float edge_a = error_function_with(beta, e_beta) * (1.0f + alpha2) * e_alpha / a3;
     return 2.0f * (whole - edge_b - edge_a);
   }
   constexpr double c = 0.13333333333333333;
@@ -89,8 +96,19 @@ float loop_response(float rho, float t_s, float lx, float ly, float c, float x, 
   const float a2 = dx / r;
   const float b1 = (y + ly / 2.0f) / r;
   const float b2 = dy / r;
-  const float d = corner_term(u, a1, b1) + corner_term(u, a2, b2) - corner_term(u, a1, b2) -
-                  corner_term(u, a2, b1);
+  // The corner term is odd in each coordinate, so a receiver on a centre line of the loop needs
+  // two corners and one at the centre (where both callers put it) only one.
+  float d;
+  if (a2 == -a1 && b2 == -b1) {
+    d = 4.0f * corner_term(u, a1, b1);
+  } else if (a2 == -a1) {
+    d = 2.0f * (corner_term(u, a1, b1) - corner_term(u, a1, b2));
+  } else if (b2 == -b1) {
+    d = 2.0f * (corner_term(u, a1, b1) - corner_term(u, a2, b1));
+  } else {
+    d = corner_term(u, a1, b1) + corner_term(u, a2, b2) - corner_term(u, a1, b2) -
+        corner_term(u, a2, b1);
+  }
   return c * d / (u * u * t_s * r);
 }
 

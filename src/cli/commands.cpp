@@ -23,6 +23,8 @@ const std::vector<Command>& commands() {
       {"scan", "scan a receiver file and list its input channels", kScanHelp, run_scan},
       {"import", "import a receiver file into a survey database", kImportHelp, run_import},
       {"stats", "print the statistics page of a channel", kStatsHelp, run_stats},
+      {"merge", "merge an early-time and a late-time channel; re-run or list merges", kMergeHelp,
+       run_merge},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},
       {"appres", "convert one response to the half-space apparent resistivity", kAppresHelp,

@@ -28,6 +28,7 @@ extern const char* const kHeaderHelp;
 extern const char* const kStatsHelp;
 extern const char* const kScanHelp;
 extern const char* const kImportHelp;
+extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
 
 int run_create(const std::vector<std::string>& args);
@@ -44,6 +45,7 @@ int run_header(const std::vector<std::string>& args);
 int run_stats(const std::vector<std::string>& args);
 int run_scan(const std::vector<std::string>& args);
 int run_import(const std::vector<std::string>& args);
+int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

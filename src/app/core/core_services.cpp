@@ -59,6 +59,16 @@ void CoreServices::fill_empty_definitions(db::Database& db) {
   if (db.scalar("SELECT COUNT(*) FROM [Mask Definition Table]").as_int() == 0) {
     survey::store_thresholds(db, thresholds_);
   }
+  // Every database holds at least one merge definition.
+  processing::store_default_merge_if_empty(db);
+}
+
+void CoreServices::rerun_merges(db::Database& db) {
+  last_merge_rerun_ = processing::rerun_merges(db, display_coordinate_, ui_);
+  if (last_merge_rerun_.database_errors > 0) {
+    ui_.log_line("Re-running " + std::to_string(last_merge_rerun_.merges) + " merges met " +
+                 std::to_string(last_merge_rerun_.database_errors) + " database errors");
+  }
 }
 
 void CoreServices::reapply_thresholds(db::Database& db) {

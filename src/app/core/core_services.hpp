@@ -8,6 +8,7 @@
 
 #include "app/core/survey_session.hpp"
 #include "common/interaction.hpp"
+#include "processing/merge_channels.hpp"
 #include "survey/survey_header.hpp"
 #include "survey/threshold_set.hpp"
 
@@ -41,9 +42,13 @@ class CoreServices : public SurveyServices {
   void store_new_survey(db::Database& db) override;
   void load_survey(db::Database& db) override;
   void fill_empty_definitions(db::Database& db) override;
+  void rerun_merges(db::Database& db) override;
   void reapply_thresholds(db::Database& db) override;
   void write_threshold_file() override;
   void repair_after_open(db::Database& db, ProgramState& state, Interaction& ui) override;
+
+  // What the last clean-up's re-run of the merges did (its database errors were logged).
+  const processing::RerunReport& last_merge_rerun() const { return last_merge_rerun_; }
 
   void data_changed() override {
     if (on_data_changed) on_data_changed();
@@ -63,6 +68,7 @@ class CoreServices : public SurveyServices {
   survey::HeaderFlags header_flags_;
   survey::ThresholdSet thresholds_ = survey::null_threshold_set();
   std::string display_coordinate_ = "Station";
+  processing::RerunReport last_merge_rerun_;
 };
 
 }  // namespace veldar::app

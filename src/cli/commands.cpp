@@ -23,12 +23,18 @@ const std::vector<Command>& commands() {
       {"scan", "scan a receiver file and list its input channels", kScanHelp, run_scan},
       {"import", "import a receiver file into a survey database", kImportHelp, run_import},
       {"stats", "print the statistics page of a channel", kStatsHelp, run_stats},
+      {"plot", "draw the decay graph of a station into a PNG, PDF or SVG file", kPlotHelp,
+       run_plot},
+      {"profile", "draw the profile of a line into a PNG, PDF or SVG file", kProfileHelp,
+       run_profile},
       {"merge", "merge an early-time and a late-time channel; re-run or list merges", kMergeHelp,
        run_merge},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,
        run_upper_case_lines},
       {"appres", "convert one response to the half-space apparent resistivity", kAppresHelp,
        run_appres},
+      {"interpolate", "resample a channel onto another channel's time windows",
+       kInterpolateHelp, run_interpolate},
   };
   return list;
 }

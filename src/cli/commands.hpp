@@ -26,10 +26,13 @@ extern const char* const kUpperCaseLinesHelp;
 extern const char* const kThresholdsHelp;
 extern const char* const kHeaderHelp;
 extern const char* const kStatsHelp;
+extern const char* const kPlotHelp;
+extern const char* const kProfileHelp;
 extern const char* const kScanHelp;
 extern const char* const kImportHelp;
 extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
+extern const char* const kInterpolateHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
@@ -43,9 +46,12 @@ int run_upper_case_lines(const std::vector<std::string>& args);
 int run_thresholds(const std::vector<std::string>& args);
 int run_header(const std::vector<std::string>& args);
 int run_stats(const std::vector<std::string>& args);
+int run_plot(const std::vector<std::string>& args);
+int run_profile(const std::vector<std::string>& args);
 int run_scan(const std::vector<std::string>& args);
 int run_import(const std::vector<std::string>& args);
 int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
+int run_interpolate(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

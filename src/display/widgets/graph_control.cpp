@@ -41,7 +41,9 @@ QSharedPointer<QCPAxisTicker> linear_ticker(double step, double min, double max)
   if (!automatic(step) && step > 0.0 && (max - min) / step <= 64.0) {
     auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
     fixed->setTickStep(step);
-    fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    // Whole multiples of the step where the labels would otherwise run into each other.
+    fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    fixed->setTickCount(12);
     return fixed;
   }
   return QSharedPointer<QCPAxisTicker>::create();
@@ -60,6 +62,12 @@ GraphControl::GraphControl(QWidget* parent) : QWidget(parent) {
   plot_widget_->plotLayout()->insertRow(0);
   plot_widget_->plotLayout()->addElement(
       0, 0, new QCPTextElement(plot_widget_, QString(), QFont("Times New Roman", 9, QFont::Bold)));
+  // The legend stands to the right of the axes, so that it never hides a curve.
+  plot_widget_->axisRect()->insetLayout()->take(plot_widget_->legend);
+  plot_widget_->plotLayout()->addElement(1, 1, plot_widget_->legend);
+  plot_widget_->plotLayout()->setColumnStretchFactor(1, 0.001);
+  plot_widget_->legend->setFont(QFont("Times New Roman", 8));
+  plot_widget_->legend->setRowSpacing(-3);
   plot_widget_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* save = new QAction(tr("Save Plot As…"), plot_widget_);
   save->setObjectName("action_save_plot");
@@ -132,6 +140,10 @@ void GraphControl::rebuild() {
     curves_.emplace_back(marked, static_cast<int>(s));
   }
   p.legend->setVisible(any_label);
+  // A hidden legend leaves no empty column beside the axes.
+  p.plotLayout()->setColumnStretchFactor(1, any_label ? 0.001 : 0.0);
+  if (!any_label) p.legend->setMaximumSize(0, 0);
+  else p.legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
   // Axes: linear with fixed steps; a logarithmic x axis as QCustomPlot's own log scale (times are
   // positive); a logarithmic y axis as a symmetric-log scale with labelled decades.

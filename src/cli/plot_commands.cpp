@@ -1,0 +1,269 @@
+// veldar-cli plot and profile: a station's decay graph and a line's profile drawn into PNG, PDF
+// or SVG files, as the repeats panel and the section frame draw them.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/session_support.hpp"
+#include "cli/survey_names.hpp"
+#include "common/numbers.hpp"
+#include "common/text.hpp"
+#include "display/core/decay_plot.hpp"
+#include "display/core/multi_plot.hpp"
+#include "display/core/profile_plot.hpp"
+#include "review/channel_cache.hpp"
+#include "review/output_values.hpp"
+#include "review/panel_states.hpp"
+#include "survey/channel_definition.hpp"
+#include "survey/time_windows.hpp"
+#if VELDAR_CLI_DRAWS
+#include "display/widgets/plot_file.hpp"
+#endif
+
+namespace veldar::cli {
+
+const char* const kPlotHelp =
+    "usage: veldar-cli plot FILE.mdb --line L --channel C --station S --out F.png|F.pdf|F.svg\n"
+    "         [--kind observed|rate|pct|logpct|respvar|logrespvar]\n"
+    "         [--value mean|median|minimum|maximum] [--show-skipped]\n"
+    "         [--multi-station N|all [--side both|before|after] | --multi-channel A,B,...]\n"
+    "         [--size WIDTHxHEIGHT]\n"
+    "\n"
+    "Draws the decay graph of one station as the repeats panel does: every accepted repeat\n"
+    "(every repeat with --show-skipped) and the reduced decay (--value, default mean) in one of\n"
+    "the six plot kinds (default observed: \"Observed Response\"; rate: \"Rate of Decay\"; pct,\n"
+    "logpct: \"% Variation\", \"Log % Variation\"; respvar, logrespvar: \"Response Variation\",\n"
+    "\"Log Response Variation\"). --multi-station plots the mean decays of N stations on the chosen\n"
+    "side(s) of S (all: the whole line, at most 64); --multi-channel those of the named channels\n"
+    "at S beside C. The file's suffix chooses the format; default size 800x600.\n";
+
+const char* const kProfileHelp =
+    "usage: veldar-cli profile FILE.mdb --line L --channel C --out F.png|F.pdf|F.svg\n"
+    "         [--log] [--cutoff X] [--size WIDTHxHEIGHT]\n"
+    "\n"
+    "Draws the profile of a line: the mean of the accepted repeats of every window at every\n"
+    "station, one curve per window. --log draws the values on a logarithmic axis that is linear\n"
+    "below the cut-off (default 1). Fails when the line has data at fewer than two stations.\n";
+
+namespace {
+
+struct DrawOptions {
+  std::string out;
+  int width = 800;
+  int height = 600;
+};
+
+bool parse_size(const std::string& text, DrawOptions& d) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto w = parse_number(text.substr(0, x));
+  const auto h = parse_number(text.substr(x + 1));
+  if (!w || !h || *w < 100 || *h < 100 || *w > 10000 || *h > 10000) return false;
+  d.width = static_cast<int>(*w);
+  d.height = static_cast<int>(*h);
+  return true;
+}
+
+int draw(const char* command, const display::PlotDescription& plot, const DrawOptions& d) {
+#if VELDAR_CLI_DRAWS
+  std::string error;
+  if (!display::write_plot_file(plot, d.out, d.width, d.height, error))
+    return refuse(command, error);
+  std::printf("wrote %s (%zu series)\n", terminal_text(d.out).c_str(), plot.series.size());
+  return 0;
+#else
+  (void)plot;
+  (void)d;
+  return refuse(command, "this veldar-cli was built without the graph control");
+#endif
+}
+
+const survey::ChannelDefinition* find_channel(const survey::ChannelSlots& slots,
+                                              const std::string& name) {
+  for (const auto& c : slots)
+    if (c.defined() && equals_ignore_case(trim(c.name), trim(name))) return &c;
+  return nullptr;
+}
+
+std::vector<std::string> defined_names(const survey::ChannelSlots& slots) {
+  std::vector<std::string> names;
+  for (const auto& c : slots)
+    if (c.defined()) names.push_back(trim(c.name));
+  return names;
+}
+
+display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c) {
+  display::DecayChannel d;
+  d.name = trim(c.name);
+  for (const auto& w : survey::load_windows(db, d.name)) d.windows.centres.push_back(w.centre);
+  d.windows.antenna_delay = c.antenna_delay;
+  d.area = c.area;
+  d.merged = survey::is_merged_name(d.name);
+  return d;
+}
+
+std::optional<display::PlotKind> kind_named(const std::string& k) {
+  static const char* const kNames[] = {"observed", "rate", "pct", "logpct", "respvar", "logrespvar"};
+  for (int i = 0; i < 6; ++i)
+    if (k == kNames[i]) return static_cast<display::PlotKind>(i);
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_plot(const std::vector<std::string>& args) {
+  CommonOptions o = parse_common(args);
+  std::vector<std::string> operands;
+  std::string line, channel, station_text, kind_text = "observed", value_text = "mean";
+  std::string multi_station, side_text = "both", multi_channel;
+  bool show_skipped = false;
+  DrawOptions d;
+  const auto usage = [] {
+    std::fputs(kPlotHelp, stderr);
+    return 2;
+  };
+  for (std::size_t i = 0; i < o.rest.size(); ++i) {
+    const std::string& a = o.rest[i];
+    const bool has_value = i + 1 < o.rest.size();
+    if (a == "--line" && has_value) line = o.rest[++i];
+    else if (a == "--channel" && has_value) channel = o.rest[++i];
+    else if (a == "--station" && has_value) station_text = o.rest[++i];
+    else if (a == "--kind" && has_value) kind_text = o.rest[++i];
+    else if (a == "--value" && has_value) value_text = o.rest[++i];
+    else if (a == "--show-skipped") show_skipped = true;
+    else if (a == "--multi-station" && has_value) multi_station = o.rest[++i];
+    else if (a == "--side" && has_value) side_text = o.rest[++i];
+    else if (a == "--multi-channel" && has_value) multi_channel = o.rest[++i];
+    else if (a == "--out" && has_value) d.out = o.rest[++i];
+    else if (a == "--size" && has_value) {
+      if (!parse_size(o.rest[++i], d)) return refuse("plot", "--size takes WIDTHxHEIGHT, 100 to 10000 pixels each");
+    } else if (a.rfind("--", 0) == 0) return usage();
+    else operands.push_back(a);
+  }
+  if (operands.size() != 1 || line.empty() || channel.empty() || station_text.empty() || d.out.empty())
+    return usage();
+  const auto kind = kind_named(kind_text);
+  if (!kind) return refuse("plot", "no plot kind '" + kind_text + "'; kinds: observed, rate, pct, logpct, respvar, logrespvar");
+  std::string value_name = value_text;
+  if (!value_name.empty()) value_name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(value_name[0])));
+  const auto value = review::output_value_from_name(value_name);
+  if (!value) return refuse("plot", "no value '" + value_text + "'; values: mean, median, minimum, maximum");
+  const auto station = parse_single(station_text);
+  if (!station) return refuse("plot", "the station '" + station_text + "' is not a number");
+  if (!multi_station.empty() && !multi_channel.empty())
+    return refuse("plot", "--multi-station and --multi-channel cannot be combined");
+  std::optional<int> count;
+  if (!multi_station.empty() && multi_station != "all") {
+    const auto n = parse_number(multi_station);
+    if (!n || *n < 1 || *n != static_cast<int>(*n))
+      return refuse("plot", "--multi-station takes a positive whole number or 'all'");
+    count = static_cast<int>(*n);
+  }
+  display::MultiSide side = display::MultiSide::Both;
+  if (side_text == "before") side = display::MultiSide::Before;
+  else if (side_text == "after") side = display::MultiSide::After;
+  else if (side_text != "both") return refuse("plot", "--side takes both, before or after");
+
+  CliSession s(o.yes, o.display_coordinate);
+  if (!s.open(operands[0])) return 1;
+  db::Database& db = s.session.database();
+  const auto& slots = s.services.header().channels;
+  const survey::ChannelDefinition* def = find_channel(slots, channel);
+  if (!def) return refuse("plot", "no channel '" + channel + "' in the survey; channels: " + name_list(defined_names(slots)));
+  const std::string coordinate = s.services.display_coordinate();
+  const display::DecayChannel decay = decay_channel(db, *def);
+  if (decay.windows.centres.empty()) return refuse("plot", "channel '" + decay.name + "' has no time windows");
+
+  display::PlotDefaults defaults;
+  defaults.display_skipped = show_skipped;
+  display::PlotDescription plot;
+  if (!multi_channel.empty()) {
+    std::vector<display::DecayChannel> others;
+    for (const std::string& name : split_tokens(multi_channel + ",", 64, ",")) {
+      const survey::ChannelDefinition* other = find_channel(slots, name);
+      if (!other) return refuse("plot", "no channel '" + trim(name) + "' in the survey; channels: " + name_list(defined_names(slots)));
+      others.push_back(decay_channel(db, *other));
+    }
+    plot = display::multi_channel_plot(db, decay, others, line, *station, coordinate, *kind, defaults);
+  } else if (!multi_station.empty()) {
+    const auto stations = display::multi_station_list(db, line, decay.name, coordinate);
+    const auto at = std::find(stations.begin(), stations.end(), *station);
+    if (at == stations.end()) return refuse("plot", "no accepted readings of channel '" + decay.name + "' at station " + format_general(*station) + " on line '" + line + "'");
+    const auto span = display::multi_station_span(static_cast<int>(stations.size()),
+                                                  static_cast<int>(at - stations.begin()) + 1, count, side);
+    plot = display::multi_station_plot(db, decay, line, stations, span, *station, coordinate, *kind, defaults);
+  } else {
+    const review::ChannelCache cache = review::ChannelCache::load(db, decay.name, coordinate);
+    const int li = cache.line_index(line);
+    if (li < 0) return refuse("plot", "channel '" + decay.name + "' has no readings on line '" + line + "'");
+    const auto& positions = cache.stations();
+    const auto at = std::find(positions.begin(), positions.end(), *station);
+    const review::RepeatSetRange range =
+        at == positions.end() ? review::RepeatSetRange{} : cache.repeat_set(li, static_cast<int>(at - positions.begin()));
+    if (range.empty()) return refuse("plot", "no readings of channel '" + decay.name + "' at station " + format_general(*station) + " on line '" + line + "'");
+    std::vector<std::string> states;
+    for (int r = 0; r < range.count; ++r)
+      states.push_back(review::panel_state_from_mask(cache.reading(static_cast<std::size_t>(range.first + r)).mask_b));
+    display::StationDecay sd;
+    const std::vector<float> times(decay.windows.centres.begin(),
+                                   decay.windows.centres.begin() + std::min<std::size_t>(decay.windows.centres.size(), static_cast<std::size_t>(cache.window_count())));
+    sd.window_times = times;
+    sd.antenna_delay = decay.windows.antenna_delay;
+    sd.merged = cache.merged();
+    sd.repeats = cache.repeat_set_view(range, states);
+    if (sd.merged) sd.merged_errors = cache.window_errors(static_cast<std::size_t>(range.first + range.count - 1));
+    sd.value = *value;
+    const display::PlotMatrix m = display::station_plot_matrix(sd, *kind, defaults);
+    plot = display::station_plot_description(m, *kind, defaults, line, *station);
+  }
+  s.session.close_database(s.state, s.ui);
+  if (plot.series.empty()) return refuse("plot", "nothing to plot: no accepted readings in the chosen range");
+  return draw("plot", plot, d);
+}
+
+int run_profile(const std::vector<std::string>& args) {
+  CommonOptions o = parse_common(args);
+  std::vector<std::string> operands;
+  std::string line, channel, cutoff = "1";
+  bool log = false;
+  DrawOptions d;
+  const auto usage = [] {
+    std::fputs(kProfileHelp, stderr);
+    return 2;
+  };
+  for (std::size_t i = 0; i < o.rest.size(); ++i) {
+    const std::string& a = o.rest[i];
+    const bool has_value = i + 1 < o.rest.size();
+    if (a == "--line" && has_value) line = o.rest[++i];
+    else if (a == "--channel" && has_value) channel = o.rest[++i];
+    else if (a == "--log") log = true;
+    else if (a == "--cutoff" && has_value) cutoff = o.rest[++i];
+    else if (a == "--out" && has_value) d.out = o.rest[++i];
+    else if (a == "--size" && has_value) {
+      if (!parse_size(o.rest[++i], d)) return refuse("profile", "--size takes WIDTHxHEIGHT, 100 to 10000 pixels each");
+    } else if (a.rfind("--", 0) == 0) return usage();
+    else operands.push_back(a);
+  }
+  if (operands.size() != 1 || line.empty() || channel.empty() || d.out.empty()) return usage();
+  const auto c = parse_number(cutoff);
+  if (!c || *c <= 0.0) return refuse("profile", "--cutoff takes a positive number");
+
+  CliSession s(o.yes, o.display_coordinate);
+  if (!s.open(operands[0])) return 1;
+  db::Database& db = s.session.database();
+  const auto& slots = s.services.header().channels;
+  const survey::ChannelDefinition* def = find_channel(slots, channel);
+  if (!def) return refuse("profile", "no channel '" + channel + "' in the survey; channels: " + name_list(defined_names(slots)));
+  const std::string name = trim(def->name);
+  const review::ChannelCache cache = review::ChannelCache::load(db, name, s.services.display_coordinate());
+  s.session.close_database(s.state, s.ui);
+  std::string error;
+  const auto profile = display::line_profile(cache, line, error);
+  if (!profile) return refuse("profile", error);
+  return draw("profile", display::profile_plot(*profile, line, name, log, cutoff), d);
+}
+
+}  // namespace veldar::cli

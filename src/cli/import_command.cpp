@@ -8,6 +8,7 @@
 #include "cli/import_interaction.hpp"
 #include "cli/session_support.hpp"
 #include "cli/terminal_interaction.hpp"
+#include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "import/channel_identification.hpp"
 #include "import/import_driver.hpp"
@@ -37,6 +38,7 @@ const char* const kImportHelp =
     "  --new-channel-name NAME    the name of a channel created while storing\n"
     "  --year YYYY                the year PROTEM readings were taken (two digits: 50-99 are\n"
     "                             1950-1999, 00-49 2000-2049)\n"
+    "  --frequency HZ             the survey frequency of an AMIRA file that gives none\n"
     "  --rx-id-chars 0|1|2        the receiver-id preference; --yes answers other questions Yes\n"
     "A question no option answers stops the import with a message naming it; the blocks stored\n"
     "before it stay. Every store ends with a summary: blocks read, stored and skipped (with the\n"
@@ -114,6 +116,10 @@ int run_import(const std::vector<std::string>& args) {
       answers.new_channel_name = value();
     } else if (a == "--year") {
       answers.year = value();
+    } else if (a == "--frequency") {
+      answers.frequency_hz = value();
+      const std::optional<double> hz = parse_number(*answers.frequency_hz);
+      if (!hz || !(*hz > 0.0)) bad = true;
     } else if (a == "--rx-id-chars") {
       rx_id_chars = std::atoi(value().c_str());
     } else if (!a.empty() && a[0] != '-') {

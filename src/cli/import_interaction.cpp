@@ -68,6 +68,12 @@ std::optional<std::string> ImportInteraction::input_box(const std::string& promp
     name_given_ = true;
     return a_.new_channel_name;
   }
+  if (prompt == "Enter survey frequency") {
+    if (!a_.frequency_hz || frequency_given_) unanswered(prompt, "--frequency HZ");
+    frequency_given_ = true;
+    std::fprintf(stderr, "%s  [%s]\n", prompt.c_str(), terminal_text(*a_.frequency_hz).c_str());
+    return a_.frequency_hz;
+  }
   if (prompt == "Enter year readings were taken") {
     if (!a_.year || year_refused_) unanswered(prompt, "--year YYYY");
     std::fprintf(stderr, "%s  [%s]\n", prompt.c_str(), terminal_text(*a_.year).c_str());

@@ -23,6 +23,8 @@ struct ImportAnswers {
   std::optional<Answer> replace;  // --replace yes|no|cancel
   std::optional<std::string> new_channel_name;
   std::optional<std::string> year;  // --year: the year PROTEM readings were taken
+  // --frequency: the base frequency (Hz) of an AMIRA file that leaves it unknown.
+  std::optional<std::string> frequency_hz;
   // Answers to the change prompts: "0", "1" or "2"; empty when not given.
   std::string tx_loop, frequency, alias_delay, rx_delay, tx_delay;
 };
@@ -50,6 +52,7 @@ class ImportInteraction : public Interaction {
   [[noreturn]] void unanswered(const std::string& question, const std::string& option);
   ImportAnswers a_;
   bool name_given_ = false;
+  bool frequency_given_ = false;  // asked again, the answer given did not serve
   bool year_refused_ = false;  // the year given was refused: it cannot be asked again
 };
 

@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
 #include "database/recordset.hpp"
+#include "import/amira_reader.hpp"
 #include "import/gdp_reader.hpp"
 #include "import/protem_reader.hpp"
 #include "import/sirotem_reader.hpp"
@@ -238,6 +239,7 @@ int ImportDriver::run_pass(const std::string& path, ReaderKind kind, PassMode mo
     if (mode == PassMode::Store) register_data_file(path);
     switch (kind) {
       case ReaderKind::Sirotem: outcome = import_sirotem_file(in, *this); break;
+      case ReaderKind::Amira: outcome = import_amira_file(in, *this, path); break;
       case ReaderKind::Protem: outcome = import_protem_file(in, *this); break;
       default: outcome = import_gdp_file(in, *this); break;
     }

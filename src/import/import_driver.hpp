@@ -115,6 +115,7 @@ class ImportDriver final : public ImportHost {
   void add_line_list_row() override;
   int store_protem_header_block() override;
   int store_sirotem_readings() override;
+  int store_new_header_block() override;
 
  private:
   struct Store;  // the open database and what the store pass keeps about it

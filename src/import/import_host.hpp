@@ -52,6 +52,11 @@ class ImportHost {
   // block, without the change checks and new channels of store_channel_readings. A definition
   // without the block's windows takes them. 0 when a reading was stored.
   virtual int store_sirotem_readings() { return -1; }
+
+  // The header row of a file whose blocks carry no date and time of their own (AMIRA): always a
+  // new [Header Block Table] row with its receiver channels, never taken for another file's
+  // header. The block number becomes the row's id. 0 when the row was written.
+  virtual int store_new_header_block() { return -1; }
 };
 
 }  // namespace veldar::import

@@ -4,8 +4,8 @@
 
 #include "common/null_values.hpp"
 #include "database/data_binary.hpp"
-#include "database/lifecycle.hpp"
 #include "database/recordset.hpp"
+#include "review/station_match.hpp"
 
 namespace veldar::review {
 
@@ -15,12 +15,12 @@ std::vector<DecayPoint> station_mean_decay(db::Database& db, bool merged, std::s
                                            std::string_view coordinate) {
   const std::size_t nwin = windows.centres.size();
   if (nwin == 0) return {};
-  const std::string column = db::display_coordinate_column(coordinate);
+  std::vector<db::Value> params = station_match_values(line, station);
+  params.emplace_back(std::string(channel));
   db::Recordset rs = db.open_recordset(
-      "SELECT DataBinary FROM [Readings Data Table] WHERE SurveyLine = ? AND " + column +
-          " = ? AND ReadingDataType = ? AND Mask_B LIKE 'RAW*' ORDER BY ID",
-      db::RecordsetKind::Snapshot,
-      {std::string(line), static_cast<double>(station), std::string(channel)});
+      "SELECT DataBinary FROM [Readings Data Table] WHERE " + station_match_condition(coordinate) +
+          " AND ReadingDataType = ? AND Mask_B LIKE 'RAW*' ORDER BY ID",
+      db::RecordsetKind::Snapshot, params);
   if (rs.eof()) return {};
 
   std::vector<double> sums(nwin, 0.0);

@@ -141,7 +141,7 @@ inline std::string month_day(long n) {
   n %= 365;
   int month = 0;
   while (n >= kDays[month]) n -= kDays[month++];
-  char buf[8];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02d%02ld", month + 1, n + 1);
   return buf;
 }
@@ -164,7 +164,7 @@ inline std::string ensure_protem_file(const FileParameters& p) {
       // Five minutes a station from 06:00, twelve hours a day.
       const long minute = 360 + (s % 144) * 5;
       const std::string date = month_day(s / 144);
-      char hhmm[8];
+      char hhmm[32];
       auto at = [&](long m) {
         std::snprintf(hhmm, sizeof hhmm, "%02ld%02ld", m / 60, m % 60);
         return std::string(hhmm);

@@ -35,6 +35,8 @@ const std::vector<Command>& commands() {
        run_appres},
       {"interpolate", "resample a channel onto another channel's time windows",
        kInterpolateHelp, run_interpolate},
+      {"interpolate", "resample a channel onto another channel's time windows",
+       kInterpolateHelp, run_interpolate},
   };
   return list;
 }

@@ -33,6 +33,7 @@ extern const char* const kImportHelp;
 extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
 extern const char* const kInterpolateHelp;
+extern const char* const kInterpolateHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
@@ -52,6 +53,7 @@ int run_scan(const std::vector<std::string>& args);
 int run_import(const std::vector<std::string>& args);
 int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
+int run_interpolate(const std::vector<std::string>& args);
 int run_interpolate(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

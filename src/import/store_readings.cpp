@@ -400,10 +400,11 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
   db::Value existing;
   if (!s.reading_block_new) {
     // Two input channels mapped to one definition share the data channel: the analogue
-    // channel tells their rows apart.
+    // channel tells their rows apart. A reading interpolated onto this channel from another
+    // keeps the block's ReadingID but is never the one replaced.
     existing = db.scalar(
         "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? AND "
-        "RawChannel = ?",
+        "RawChannel = ? AND InterpolatedFrom IS NULL",
         {db::Value(s.reading_block_id), db::Value(used_def.name),
          db::Value(static_cast<long long>(c.raw_channel))});
   }

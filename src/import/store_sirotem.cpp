@@ -83,8 +83,10 @@ int ImportDriver::store_sirotem_readings() {
       const db::Bytes blob = db::encode_data_binary(values, std::vector<float>(n, 0.0f));
       db::Value existing;
       if (!s.reading_block_new) {
+        // An interpolated reading of this channel is never the one replaced.
         existing = db.scalar(
-            "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ?",
+            "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? "
+            "AND InterpolatedFrom IS NULL",
             {db::Value(s.reading_block_id), db::Value(d.name)});
       }
       const long long row_id = existing.is_null() ? s.next_reading++ : existing.as_int();

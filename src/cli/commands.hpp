@@ -28,11 +28,11 @@ extern const char* const kHeaderHelp;
 extern const char* const kStatsHelp;
 extern const char* const kPlotHelp;
 extern const char* const kProfileHelp;
+extern const char* const kRepeatsHelp;
 extern const char* const kScanHelp;
 extern const char* const kImportHelp;
 extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
-extern const char* const kInterpolateHelp;
 extern const char* const kInterpolateHelp;
 
 int run_create(const std::vector<std::string>& args);
@@ -49,11 +49,11 @@ int run_header(const std::vector<std::string>& args);
 int run_stats(const std::vector<std::string>& args);
 int run_plot(const std::vector<std::string>& args);
 int run_profile(const std::vector<std::string>& args);
+int run_repeats(const std::vector<std::string>& args);
 int run_scan(const std::vector<std::string>& args);
 int run_import(const std::vector<std::string>& args);
 int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
-int run_interpolate(const std::vector<std::string>& args);
 int run_interpolate(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

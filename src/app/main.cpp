@@ -16,6 +16,7 @@
 #include "app/core/user_folders.hpp"
 #include "app/mainform.hpp"
 #include "app/mainmenu.hpp"
+#include "app/merge_panel.hpp"
 #include "app/qt_interaction.hpp"
 #include "app/statistics_panel.hpp"
 #include "app/thresholds_panel.hpp"
@@ -67,6 +68,21 @@ int main(int argc, char** argv) {
     }
     return names;
   };
+  app::MergePanelContext merge_context;
+  merge_context.ui = &ui;
+  merge_context.database = [&]() -> veldar::db::Database* {
+    return session.database().is_open() ? &session.database() : nullptr;
+  };
+  merge_context.coordinate = [&] { return services.display_coordinate(); };
+  merge_context.changes_made = [&] { form.shell().state().changes_pending = true; };
+  merge_context.channels_changed = [&] {
+    // The merged channel is a channel definition of the survey from now on.
+    services.header().channels = veldar::survey::load_channel_definitions(session.database());
+    form.set_time_channels(antenna_names());
+    services.data_changed();
+    statistics_panel.load();
+  };
+  app::MergePanel merge_panel(form.mainmenu()->store_panel(4), merge_context);
 
   // Import of receiver files. The change policies live as long as the program.
   veldar::import::ChangePolicies import_policies;
@@ -140,6 +156,7 @@ int main(int argc, char** argv) {
     statistics_panel.load();
     import_panel->refresh_file_list();
     form.set_time_channels(antenna_names());
+    merge_panel.load();
   };
 
   // The survey design form over the one header, for a new survey or the open one.
@@ -270,6 +287,7 @@ int main(int argc, char** argv) {
   QObject::connect(&form, &app::MainForm::panelShown, [&](int n) {
     if (n == 2) thresholds_panel.shown();
     if (n == 3) statistics_panel.shown();
+    if (n == 4) merge_panel.shown();
     if (n == 0) import_panel->refresh_file_list();
   });
   const std::pair<const char*, void (app::ThresholdsPanel::*)()> menu[] = {

@@ -207,7 +207,6 @@ void MainForm::build_menus() {
   channel_menu_->setObjectName("menu_channel_data");
   QAction* merge = add(channel_menu_, "&Merge");
   connect(merge, &QAction::triggered, this, [this] { show_panel(4); });
-  mark_not_available(merge, "merging channels");
   QAction* interpolate = add(channel_menu_, "&Interpolate Time-base");
   connect(interpolate, &QAction::triggered, this, [this] { show_panel(5); });
   mark_not_available(interpolate, "time-base interpolation");

@@ -173,4 +173,28 @@ MergeDefinition capture_merge_settings(const MergeSettings& s) {
   return d;
 }
 
+MergePanelView merge_panel_view(const MergeDefinition& d) {
+  MergePanelView v;
+  v.early = d.early();
+  v.late = d.late();
+  v.method = d.method();
+  const auto numeric = [](const std::string& text) { return parse_number(trim(text)).has_value(); };
+  v.text = {d.switch_window(), "", ""};
+  if (d.technique == kMergeAtTime) {
+    v.option = 2;
+    v.scale_box = 2;
+    v.text = {"", "", numeric(d.parameter()) ? d.parameter() : "10"};
+  } else if (d.technique == kMergeAtWindow) {
+    v.option = 0;
+    v.scale_box = 0;
+  } else {
+    v.option = 1;
+    v.scale_box = 1;
+    v.text = {"", numeric(d.parameter()) ? d.parameter() : "1", ""};
+  }
+  const std::optional<double> scale = parse_number(trim(d.scale()));
+  v.scale_ticked = !scale || *scale == 1.0;
+  return v;
+}
+
 }  // namespace veldar::processing

@@ -89,4 +89,19 @@ std::optional<std::string> merge_name_problem(std::string_view name);
 // The definition the settings describe (call after merge_settings_problem gave nullopt).
 MergeDefinition capture_merge_settings(const MergeSettings& settings);
 
+// What the merge panel shows of a definition: the technique's option button (0 window,
+// 1 threshold, 2 time), the three parameter boxes, the scale box that goes with the technique
+// and whether it is ticked, and the items to select in the channel and method lists. A missing
+// or non-numeric threshold shows as "1", a switch time as "10", and a scale flag as "1".
+struct MergePanelView {
+  int option = 1;
+  std::array<std::string, 3> text;
+  int scale_box = 1;
+  bool scale_ticked = true;
+  std::string early;
+  std::string late;
+  std::string method;
+};
+MergePanelView merge_panel_view(const MergeDefinition& definition);
+
 }  // namespace veldar::processing

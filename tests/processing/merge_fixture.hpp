@@ -17,7 +17,7 @@
 #include "database/engine.hpp"
 #include "database/schema.hpp"
 #include "survey/time_windows.hpp"
-#include "support/scripted_interaction.hpp"
+#include "app/recording_interaction.hpp"
 #include "support/temp_dir.hpp"
 
 namespace veldar::processing::testing {
@@ -50,7 +50,7 @@ class MergeSurvey {
   long long next_station = 1;
 
   MergeSurvey() {
-    veldar::testing::ScriptedInteraction ui;
+    veldar::testing::RecordingInteraction ui;
     path = dir_.file("survey.mdb");
     if (!db::create_database(path, ui).ok) throw std::runtime_error("fixture database");
     db = db::Database::open(path);
@@ -65,7 +65,7 @@ class MergeSurvey {
                "SurveyAntTxDelay) VALUES (?, ?, 'Coil', 'Z', '', 10, ?, 1, 5, 6, 0.05, 0.01, "
                "4, 100, 200, 1, 0.02)",
                {id, name, area});
-    veldar::testing::ScriptedInteraction ui;
+    veldar::testing::RecordingInteraction ui;
     bool write = true;
     bool pending = false;
     if (!survey::store_windows(db, name, write, windows, pending, ui)) {

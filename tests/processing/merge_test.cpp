@@ -8,6 +8,7 @@
 #include "common/null_values.hpp"
 #include "database/recordset.hpp"
 #include "processing/merge_fixture.hpp"
+#include "support/scripted_interaction.hpp"
 
 namespace veldar::processing {
 namespace {
@@ -467,6 +468,35 @@ TEST(MergeDefinitions, DefaultStoredOnceAndSlotsPadded) {
   store_merge_definition(f.db, d);
   EXPECT_EQ(count(f.db, "SELECT COUNT(*) FROM [Merge Technique Table]"), 1);
   EXPECT_EQ(load_merge_definition(f.db, "MERGED")->parameter(), "0.5");
+}
+
+TEST(MergePanelView, ShowsTheTechniquesParameters) {
+  struct Case {
+    MergeDefinition d;
+    int option;
+    std::array<std::string, 3> text;
+    int scale_box;
+    bool ticked;
+  };
+  const Case cases[] = {
+      {definition(1, "Mean", "4", true, "7"), 0, {"4", "", ""}, 0, true},
+      {definition(1, "Mean", "4", false, ""), 0, {"4", "", ""}, 0, false},
+      {definition(2, "Median", "4", true, "0.5"), 1, {"", "0.5", ""}, 1, true},
+      {definition(2, "Median", "4", true, "volts"), 1, {"", "1", ""}, 1, true},
+      {definition(3, "Maximum", "4", false, ""), 2, {"", "", "10"}, 2, false},
+      {definition(3, "Maximum", "4", true, "0.4"), 2, {"", "", "0.4"}, 2, true},
+  };
+  for (const Case& c : cases) {
+    const MergePanelView v = merge_panel_view(c.d);
+    EXPECT_EQ(v.option, c.option);
+    EXPECT_EQ(v.text, c.text);
+    EXPECT_EQ(v.scale_box, c.scale_box);
+    EXPECT_EQ(v.scale_ticked, c.ticked);
+    EXPECT_EQ(v.method, c.d.method());
+  }
+  MergeDefinition blank_scale = definition(1, "Mean", "4", true, "");
+  blank_scale.info[4] = "";
+  EXPECT_TRUE(merge_panel_view(blank_scale).scale_ticked);
 }
 
 TEST(MergeGain, FactorOfTheGainText) {

@@ -532,7 +532,7 @@ class AmiraReader {
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in) throw Fatal{"The specified channel file does not exist " + path};
+    if (!in.is_open()) throw Fatal{"The specified channel file does not exist " + path};
     LogicalLines lines(in);
     std::string line;
     if (!lines.next(line)) return;  // the title
@@ -657,6 +657,8 @@ class AmiraReader {
       apply(column, next_amira_token(rest), n);
     }
     const std::string component = raw_row ? std::string("RAW") : component_;
+    st_.block.rx_location = static_cast<float>(station_);
+    st_.block.tx_location = station_;
     take_frequency();
 
     // The row's windows: the times belong to the window columns from the first on, unless the
@@ -695,13 +697,13 @@ class AmiraReader {
       }
       report_gain(component);
       remember_windows();
+      fill_block(component, raw_row, values);
     }
     if (store_ && skip_reason.empty() && !st_.header_error) {
       if (times_.empty()) throw Fatal{"The channel times for this data file are undefined "};
       if (st_.block.frequency == 0.0f) ask_frequency();
       if (st_.new_line && !st_.append_line) host_.add_line_list_row();
       st_.new_line = false;
-      fill_block(component, raw_row, std::move(values));
       if (host_.store_channel_readings(0, false) == 0) {
         st_.accepted = true;
         ++st_.counters.data_count;
@@ -814,9 +816,6 @@ class AmiraReader {
   }
 
   void fill_block(const std::string& component, bool raw_row, std::vector<float> values) {
-    BlockState& b = st_.block;
-    b.rx_location = static_cast<float>(station_);
-    b.tx_location = station_;
     st_.data = DataBlock{};
     st_.data.windows = times_;
     st_.data.tx_id = static_cast<double>(round_half_even(station_));

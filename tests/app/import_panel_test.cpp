@@ -189,6 +189,32 @@ class ImportPanelTest : public QObject {
     QCOMPARE(count("Survey Data Files"), 1LL);
   }
 
+  // A PROTEM dump in a PROTEM survey: the year is asked in each pass; the three stations of the
+  // line are stored with their repeat.
+  void protemDumpIsScannedAndStored() {
+    QVERIFY(session_->close_database(form_->shell().state(), ui_));
+    std::string read_path;
+    QCOMPARE(veldar::survey::read_header_file(std::string(VELDAR_EXAMPLES) + "/protem_survey.emh",
+                                              services_->header(), read_path, ui_),
+             0);
+    QVERIFY(session_->create_and_open(form_->shell().state(), ui_, "protem",
+                                      dir_->path().toStdString()));
+    ui_.messages.clear();
+    ui_.inputs = {std::string("2004"), std::string("2004")};
+    QVERIFY(panel_->scan_file(std::string(VELDAR_EXAMPLES) + "/protem_line_100.gx7") >= 0);
+    const QString log = child<QPlainTextEdit>("Text_EMscan")->toPlainText();
+    QVERIFY2(log.contains(" Channel field found: Z_62.5"), qPrintable(log));
+    QCOMPARE(child<QLabel>("Label_blockcount")->text(), QString("13"));
+    QCOMPARE(child<QLabel>("Label_NumHeader")->text(), QString("3"));
+    QCOMPARE(panel_->store(), 0);
+    QVERIFY(ui_.unexpected.empty());
+    QVERIFY(ui_.inputs.empty());
+    QCOMPARE(ui_.messages.back(), std::string("Finished importing data"));
+    QCOMPARE(count("Readings Data Table"), 10LL);
+    QCOMPARE(count("Readings Block Table"), 10LL);
+    QCOMPARE(count("Station Data Table"), 3LL);
+  }
+
   void cancelledIdentificationStoresNothing() {
     cancel_identification_ = true;
     QVERIFY(panel_->scan_file(std::string(VELDAR_EXAMPLES) + "/line_10000n.raw") >= 0);

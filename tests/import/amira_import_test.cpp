@@ -210,3 +210,27 @@ TEST(AmiraImport, WithoutWindowTimesNothingIsStored) {
 
 }  // namespace
 }  // namespace veldar
+
+namespace veldar {
+namespace {
+
+TEST(AmiraImport, TheExampleLine) {
+  testing::TempDir dir;
+  const std::string path = new_survey(dir, "example.mdb");
+  const CliResult r = import(path, std::string(VELDAR_EXAMPLES) + "/line_200.tem");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("  200N : 8 stations (-200 to 150)\n"), std::string::npos) << r.out;
+  db::Database db = db::Database::open(path);
+  EXPECT_EQ(count(db, "Readings Data Table"), 16);
+  const survey::TimeWindows w = survey::load_windows(db, "X_AMIRA");
+  ASSERT_EQ(w.size(), 10u);
+  EXPECT_FLOAT_EQ(w[9].centre, 5.388f);
+  EXPECT_FLOAT_EQ(w[9].width, 2.45f);
+  const std::vector<float> z = values_at(db, -200, "Z_AMIRA");
+  ASSERT_EQ(z.size(), 10u);
+  EXPECT_NEAR(z[0], 376.4e-6f, 1e-10);
+  EXPECT_FLOAT_EQ(values_at(db, 50, "X_AMIRA").at(9), kBlank);
+}
+
+}  // namespace
+}  // namespace veldar

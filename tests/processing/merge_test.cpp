@@ -256,6 +256,32 @@ TEST(MergeStations, EveryStationRowGetsItsOwnReading) {
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(again[i].id, rows[i].id);
 }
 
+// With TxID as the display coordinate, the station rows hold transmitter positions and the
+// readings are matched on their TxID column, fractional values included.
+TEST(MergeStations, MatchesOnTheDisplayCoordinate) {
+  MergeSurvey f;
+  f.add_channel("Early", 100.0f, {{0.1f, 0.05f}, {0.2f, 0.1f}, {0.4f, 0.2f}, {0.8f, 0.4f}});
+  f.add_channel("Late", 400.0f,
+                {{0.2f, 0.1f}, {0.4f, 0.2f}, {0.8f, 0.4f}, {1.6f, 0.8f}, {3.2f, 1.6f}});
+  f.add_station("L1", 100.75f);
+  f.add({"L1", 100.0f, "Early", {10, 8, 6, 4}, "RAW", 100.75f, 7});
+  f.add({"L1", 100.0f, "Early", {12, 6, 6, 2}, "RAW", 100.75f, 7});
+  f.add({"L1", 100.0f, "Late", {4, 3, 2, 1, 0.5f}, "RAW", 100.75f, 8});
+  f.add({"L1", 100.0f, "Late", {6, 5, 4, 1, 0.5f}, "RAW", 100.75f, 8});
+  // At Station 100.75 but another transmitter position: not this station's.
+  f.add({"L1", 100.75f, "Late", {600, 600, 600, 600, 600}, "RAW", 101.0f, 9});
+  ScriptedInteraction ui;
+  MergeDefinition d = definition(1, "Mean", "3", true, "");
+  ASSERT_TRUE(
+      run_channel_merge(f.db, d, MergeMode::Silent, "Early", "Late", "TxID", ui).completed);
+  const auto rows = merged_rows(f.db, "Merged_EL");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].station, 100.75f);
+  EXPECT_EQ(rows[0].tx, 100.75f);
+  EXPECT_EQ(rows[0].rx, 7.0f);
+  expect_vector(rows[0].values, {11, 7, 6, 2, 1}, "values");
+}
+
 // The repeats panel's re-merge of one station after a repeat was rejected.
 TEST(MergeStations, MergeStationRecomputesOneStation) {
   MergeSurvey f;

@@ -8,6 +8,7 @@
 #include "app/form_station.hpp"
 #include "app/form_survey.hpp"
 #include "app/import_panel.hpp"
+#include "app/interpolation_panel.hpp"
 #include "app/line_info_form.hpp"
 #include "app/time_channels_form.hpp"
 #include "app/core/survey_session.hpp"
@@ -84,6 +85,35 @@ int main(int argc, char** argv) {
   };
   app::MergePanel merge_panel(form.mainmenu()->store_panel(4), merge_context);
 
+  // Time-base interpolation: a target without windows gets them from the time-channel editor.
+  app::InterpolationPanel* interpolation_panel = nullptr;
+  app::InterpolationPanelContext interpolation_context;
+  interpolation_context.ui = &ui;
+  interpolation_context.database = [&]() -> veldar::db::Database* {
+    return session.database().is_open() ? &session.database() : nullptr;
+  };
+  interpolation_context.select_target_windows = [&](const std::string& target) {
+    std::vector<std::string> entries = app::time_channel_menu_entries(antenna_names());
+    app::TimeChannelsForm editor(session.database(), target, entries,
+                                 form.shell().state().changes_pending, ui, &form);
+    if (!editor.loaded()) return;
+    editor.exec();
+    if (editor.written()) {
+      services.header().channels = veldar::survey::load_channel_definitions(session.database());
+      form.set_time_channels(antenna_names());
+    }
+  };
+  interpolation_context.readings_changed = [&] {
+    form.shell().state().changes_pending = true;
+    form.shell().state().thresholds_applied = false;
+    services.data_changed();
+    statistics_panel.load();
+    interpolation_panel->load();
+  };
+  app::InterpolationPanel interpolation_panel_object(form.mainmenu()->store_panel(5),
+                                                     interpolation_context);
+  interpolation_panel = &interpolation_panel_object;
+
   // Import of receiver files. The change policies live as long as the program.
   veldar::import::ChangePolicies import_policies;
   app::ImportPanel* import_panel = nullptr;
@@ -157,6 +187,7 @@ int main(int argc, char** argv) {
     import_panel->refresh_file_list();
     form.set_time_channels(antenna_names());
     merge_panel.load();
+    interpolation_panel->load();
   };
 
   // The survey design form over the one header, for a new survey or the open one.
@@ -288,6 +319,7 @@ int main(int argc, char** argv) {
     if (n == 2) thresholds_panel.shown();
     if (n == 3) statistics_panel.shown();
     if (n == 4) merge_panel.shown();
+    if (n == 5) interpolation_panel->load();
     if (n == 0) import_panel->refresh_file_list();
   });
   const std::pair<const char*, void (app::ThresholdsPanel::*)()> menu[] = {

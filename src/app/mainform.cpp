@@ -209,7 +209,6 @@ void MainForm::build_menus() {
   connect(merge, &QAction::triggered, this, [this] { show_panel(4); });
   QAction* interpolate = add(channel_menu_, "&Interpolate Time-base");
   connect(interpolate, &QAction::triggered, this, [this] { show_panel(5); });
-  mark_not_available(interpolate, "time-base interpolation");
 
   output_menu_ = bar->addMenu("&Output");
   output_menu_->setObjectName("menu_output");

@@ -100,8 +100,8 @@ void prepare_database(const std::string& path, veldar::survey::SurveyHeader& hea
   if (!db::create_database(path, quiet).ok) fail("create_database failed for " + path);
   std::string header_path;
   NoQuestions ui;
-  if (survey::read_header_file(examples_folder() + "/protem_survey.emh", header, header_path,
-                               ui) != 0) {
+  if (survey::read_header_file(examples_folder() + "/protem_survey.emh", header, header_path, ui) !=
+      0) {
     fail("the survey header file was not read");
   }
   db::Database db = db::Database::open(path);
@@ -215,12 +215,35 @@ Figures import_in_child(long records, const std::string& db_path) {
 
 // The reading rows of `db_path` as INSERT statements with every value quoted by SQLite itself.
 std::vector<std::string> reading_inserts(const std::string& db_path) {
-  static const char* const kColumns[] = {
-      "HeaderID", "ReadingID", "BlockNumber", "RawChannel", "FieldMask", "Mask_A", "Mask_B",
-      "Mask_U", "Mask_UA", "Mask_UB", "ReadingDateTime", "SurveyLine", "TransmitterCurrent",
-      "NumberCycles", "ReadingVoltage", "ReadingFrequency", "ReadingDataType", "Gain", "Station",
-      "TxID", "RxID", "Attenuator", "Filter", "SoftwareVersion", "SelfPotential",
-      "ContactResistance", "DataMultiplier", "DataBinary", "ID"};
+  static const char* const kColumns[] = {"HeaderID",
+                                         "ReadingID",
+                                         "BlockNumber",
+                                         "RawChannel",
+                                         "FieldMask",
+                                         "Mask_A",
+                                         "Mask_B",
+                                         "Mask_U",
+                                         "Mask_UA",
+                                         "Mask_UB",
+                                         "ReadingDateTime",
+                                         "SurveyLine",
+                                         "TransmitterCurrent",
+                                         "NumberCycles",
+                                         "ReadingVoltage",
+                                         "ReadingFrequency",
+                                         "ReadingDataType",
+                                         "Gain",
+                                         "Station",
+                                         "TxID",
+                                         "RxID",
+                                         "Attenuator",
+                                         "Filter",
+                                         "SoftwareVersion",
+                                         "SelfPotential",
+                                         "ContactResistance",
+                                         "DataMultiplier",
+                                         "DataBinary",
+                                         "ID"};
   std::string names;
   std::string quoted;
   for (const char* c : kColumns) {
@@ -332,14 +355,14 @@ int main(int argc, char** argv) {
     ours_cpu.push_back(ours.cpu);
     shell_wall.push_back(shell.wall);
     shell_cpu.push_back(shell.cpu);
-    std::printf("run %d: ours %.2f s (CPU %.2f s), shell %.2f s (CPU %.2f s)\n", run + 1,
-                ours.wall, ours.cpu, shell.wall, shell.cpu);
+    std::printf("run %d: ours %.2f s (CPU %.2f s), shell %.2f s (CPU %.2f s)\n", run + 1, ours.wall,
+                ours.cpu, shell.wall, shell.cpu);
   }
   const double ow = median(ours_wall), oc = median(ours_cpu);
   const double sw = median(shell_wall), sc = median(shell_cpu);
   std::printf("medians of %d interleaved runs, 100,000 records:\n", runs);
-  std::printf("store pass (%lld readings, %ld log lines): %.2f s wall, %.2f s CPU\n",
-              ours.readings, ours.log_lines, ow, oc);
+  std::printf("store pass (%lld readings, %ld log lines): %.2f s wall, %.2f s CPU\n", ours.readings,
+              ours.log_lines, ow, oc);
   std::printf("sqlite3 shell, the same %lld reading rows:   %.2f s wall, %.2f s CPU\n",
               shell.readings, sw, sc);
   std::printf("ratio ours / shell: %.2f wall, %.2f CPU (target at most 2)\n", ow / sw, oc / sc);

@@ -24,7 +24,8 @@ inline constexpr std::size_t kRecordWidth = 252;
 inline constexpr std::size_t value_column(int f) { return static_cast<std::size_t>(41 + 8 * f); }
 
 inline std::string right(std::string_view text, std::size_t width = 8) {
-  return text.size() >= width ? std::string(text) : std::string(width - text.size(), ' ') + std::string(text);
+  return text.size() >= width ? std::string(text)
+                              : std::string(width - text.size(), ' ') + std::string(text);
 }
 
 class Record {
@@ -68,11 +69,11 @@ struct HeaderFields {
   std::string station = "0N";
   std::string time = "0930";  // HHMM, or "0" for none
   long block = 1;
-  std::string moment = "31.4";    // m^2
-  std::string side_x = "40";      // m
-  std::string side_y = "40";      // m
-  std::string delay_us = "12";    // transmitter delay, microseconds
-  std::string primary = "0";      // -20 sets the primary flag
+  std::string moment = "31.4";  // m^2
+  std::string side_x = "40";    // m
+  std::string side_y = "40";    // m
+  std::string delay_us = "12";  // transmitter delay, microseconds
+  std::string primary = "0";    // -20 sets the primary flag
   std::string tx_id = "TX47A";
 };
 

@@ -21,8 +21,7 @@ using veldar::testing::CliResult;
 using veldar::testing::run_cli;
 
 const std::string kExamples = VELDAR_EXAMPLES;
-const std::string kMaps =
-    " --map Z_62.5=Z_62Hz --map X_62.5=X_62Hz --map Z_25=Z_25Hz --year 2004";
+const std::string kMaps = " --map Z_62.5=Z_62Hz --map X_62.5=X_62Hz --map Z_25=Z_25Hz --year 2004";
 
 std::string query(const std::string& db, const std::string& sql) {
   return run_cli("query '" + db + "' \"" + sql + "\"").out;
@@ -41,13 +40,16 @@ std::string survey(const veldar::testing::TempDir& dir, const std::string& name,
 
 // The window values of a reading, decoded from its DataBinary (little-endian singles).
 std::vector<float> window_values(const std::string& db, int reading) {
-  const std::string out = query(db, "SELECT hex(DataBinary) AS H FROM [Readings Data Table] "
-                                    "WHERE ID = " + std::to_string(reading));
+  const std::string out = query(db,
+                                "SELECT hex(DataBinary) AS H FROM [Readings Data Table] "
+                                "WHERE ID = " +
+                                    std::to_string(reading));
   const std::string hex = out.substr(out.find('\n') + 1, out.rfind('\n') - out.find('\n') - 1);
   std::vector<float> values;
   for (std::size_t i = 0; i + 8 <= hex.size() / 2; i += 8) {  // the values: first half
     std::uint8_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(std::stoi(hex.substr(i + 2 * k, 2), nullptr, 16));
+    for (int k = 0; k < 4; ++k)
+      b[k] = static_cast<std::uint8_t>(std::stoi(hex.substr(i + 2 * k, 2), nullptr, 16));
     float f;
     std::memcpy(&f, b, 4);
     values.push_back(f);
@@ -76,9 +78,10 @@ TEST(ProtemCli, ExampleLineEndToEnd) {
   // The repeat of block 3 was recorded in the minute of block 2: it is its own block, a
   // second later, and no duplicate question was asked.
   EXPECT_EQ(
-      query(db, "SELECT BlockNumber, ReadingDateTime, ReadingDataType, Station, TxID, RxID, Gain, "
-                "NumberCycles, ReadingFrequency, TransmitterCurrent, SoftwareVersion, "
-                "trim(SurveyLine) AS L FROM [Readings Data Table] ORDER BY ID"),
+      query(db,
+            "SELECT BlockNumber, ReadingDateTime, ReadingDataType, Station, TxID, RxID, Gain, "
+            "NumberCycles, ReadingFrequency, TransmitterCurrent, SoftwareVersion, "
+            "trim(SurveyLine) AS L FROM [Readings Data Table] ORDER BY ID"),
       "BlockNumber\tReadingDateTime\tReadingDataType\tStation\tTxID\tRxID\tGain\tNumberCycles\t"
       "ReadingFrequency\tTransmitterCurrent\tSoftwareVersion\tL\n"
       "2\t2004-07-14 09:32:00\tZ_62Hz\t0\t0\t0\t3\t1024\t62.5\t3.1\tPROTEM\t100\n"
@@ -91,14 +94,16 @@ TEST(ProtemCli, ExampleLineEndToEnd) {
       "11\t2004-07-14 09:53:00\tZ_62Hz\t-50\t-50\t-50\t3\t1024\t62.5\t3\tPROTEM\t100\n"
       "12\t2004-07-14 09:54:00\tX_62Hz\t-50\t-50\t-50\t4\t1024\t62.5\t3\tPROTEM\t100\n"
       "13\t2004-07-14 09:55:00\tZ_25Hz\t-50\t-50\t-50\t2\t512\t25\t3\tPROTEM\t100\n");
-  EXPECT_EQ(query(db, "SELECT SurveyDateTime, BlockNumber, trim(SurveyLine) AS L FROM "
-                      "[Header Block Table] ORDER BY ID"),
+  EXPECT_EQ(query(db,
+                  "SELECT SurveyDateTime, BlockNumber, trim(SurveyLine) AS L FROM "
+                  "[Header Block Table] ORDER BY ID"),
             "SurveyDateTime\tBlockNumber\tL\n2004-07-14 09:30:00\t1\t100\n"
             "2004-07-14 09:41:00\t6\t100\n2004-07-14 09:52:00\t10\t100\n");
   // Window times in ms, the high-frequency series converted from seconds.
-  EXPECT_EQ(query(db, "SELECT Z_62Hz_WindowDelay, Z_62Hz_WindowWidth, Z_25Hz_WindowDelay, "
-                      "Z_25Hz_WindowWidth FROM [Receiver Delay Times] WHERE ID IN (1, 20) "
-                      "ORDER BY ID"),
+  EXPECT_EQ(query(db,
+                  "SELECT Z_62Hz_WindowDelay, Z_62Hz_WindowWidth, Z_25Hz_WindowDelay, "
+                  "Z_25Hz_WindowWidth FROM [Receiver Delay Times] WHERE ID IN (1, 20) "
+                  "ORDER BY ID"),
             "Z_62Hz_WindowDelay\tZ_62Hz_WindowWidth\tZ_25Hz_WindowDelay\tZ_25Hz_WindowWidth\n"
             "0.0353\t0.0065\t0.08813\t0.017\n2.797\t0.674\t6.978\t1.56\n");
   // Values: counts / 2^gain / 52.1 (the definitions' units are V/A: stored as read).
@@ -152,8 +157,8 @@ pf::DataFields data_fields() {
 TEST(ProtemCli, FatalErrorsNameTheFieldTheTextAndTheLine) {
   struct Case {
     const char* name;
-    bool in_header;                 // the change is to the header record, else the data record
-    std::size_t column;             // 1-based in the joined record
+    bool in_header;      // the change is to the header record, else the data record
+    std::size_t column;  // 1-based in the joined record
     std::string text;
     pf::HeaderFields header;
     std::string message;
@@ -172,12 +177,25 @@ TEST(ProtemCli, FatalErrorsNameTheFieldTheTextAndTheLine) {
       {"data time", false, 45, "0975", {}, "Survey Time is invalid 0975on line : 5"},
       {"frequency code", false, 27, "h", {}, "Base Frequency is invalid hon line : 5"},
       {"cycles", false, 31, "3x", {}, "Number of Cycles is invalid 3xon line : 5"},
-      {"cycles beyond a whole count", false, 31, "99", {}, "Number of Cycles is invalid 99on line : 5"},
+      {"cycles beyond a whole count",
+       false,
+       31,
+       "99",
+       {},
+       "Number of Cycles is invalid 99on line : 5"},
       {"current", false, 233, "    3.1A", {}, "Transmitter Current is invalid     3.1Aon line : 6"},
       {"gain", false, 29, "g", {}, "Gain value is invalid gon line : 5"},
-      {"gate on the first line", false, pf::value_column(2), "    9O00", {},
+      {"gate on the first line",
+       false,
+       pf::value_column(2),
+       "    9O00",
+       {},
        "Decay value     9O00 is invalid on line : 5"},
-      {"gate beyond a single, on the second line", false, pf::value_column(15), "    1e99", {},
+      {"gate beyond a single, on the second line",
+       false,
+       pf::value_column(15),
+       "    1e99",
+       {},
        "Decay value     1e99 is invalid on line : 6"},
       {"VP value", false, pf::value_column(21), "     VP?", primary,
        "VP value is invalid      VP?on line : 6"},
@@ -301,12 +319,13 @@ TEST(ProtemCli, FrequencyCodesFollowTheSurveysPowerLine) {
   const std::string header_path = dir.file("sixty.emh");
   write(header_path, header);
   const std::string db = survey(dir, "sixty.mdb", header_path);
-  const CliResult r =
-      run_cli("import '" + db + "' '" + kExamples + "/protem_line_100.gx7' --map Z_75=Z_62Hz "
-              "--map X_75=X_62Hz --map Z_30=Z_25Hz --year 2004");
+  const CliResult r = run_cli("import '" + db + "' '" + kExamples +
+                              "/protem_line_100.gx7' --map Z_75=Z_62Hz "
+                              "--map X_75=X_62Hz --map Z_30=Z_25Hz --year 2004");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(query(db, "SELECT ReadingFrequency, COUNT(*) AS N FROM [Readings Data Table] "
-                      "GROUP BY ReadingFrequency ORDER BY ReadingFrequency"),
+  EXPECT_EQ(query(db,
+                  "SELECT ReadingFrequency, COUNT(*) AS N FROM [Readings Data Table] "
+                  "GROUP BY ReadingFrequency ORDER BY ReadingFrequency"),
             "ReadingFrequency\tN\n30\t3\n75\t7\n");
 }
 

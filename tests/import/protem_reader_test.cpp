@@ -1,5 +1,7 @@
 // The PROTEM dump reader on records built column by column: gate times, frequency codes, the
 // year question, record times, decoded values and the data error of a frequency without gates.
+#include "import/protem_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "bench/support/protem_file_generator.hpp"
 #include "import/detect.hpp"
-#include "import/protem_reader.hpp"
 #include "import_fixture.hpp"
 
 namespace veldar::import {
@@ -88,9 +89,10 @@ TEST(ProtemFrequency, CodeLettersByPowerLineFrequency) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {'V', 50.0f, "62.5"}, {'V', 60.0f, "75"},   {'v', 50.0f, "62.5"}, {'u', 60.0f, "285"},
-      {'U', 50.0f, "237.5"}, {'H', 50.0f, "25"},  {'H', 60.0f, "30"},   {'h', 50.0f, std::nullopt},
-      {'M', 50.0f, "6.25"}, {'M', 60.0f, "7.5"},  {'L', 60.0f, "3"},    {'K', 50.0f, "0.625"},
+      {'V', 50.0f, "62.5"}, {'V', 60.0f, "75"},         {'v', 50.0f, "62.5"},
+      {'u', 60.0f, "285"},  {'U', 50.0f, "237.5"},      {'H', 50.0f, "25"},
+      {'H', 60.0f, "30"},   {'h', 50.0f, std::nullopt}, {'M', 50.0f, "6.25"},
+      {'M', 60.0f, "7.5"},  {'L', 60.0f, "3"},          {'K', 50.0f, "0.625"},
       {'J', 60.0f, "0.3"},  {'m', 50.0f, std::nullopt}, {'X', 50.0f, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -225,8 +227,8 @@ TEST(ProtemReader, DataRecordDecoded) {
   const Case cases[] = {
       {"plain", "0", "250N", " ", "3", "10", 250.0f, 20, 10000.0f / 8.0f / 52.1f, 1024},
       {"west, negative", "0", "1250W", "-", "0", " 4", -1250.0f, 20, -10000.0f / 52.1f, 16},
-      {"south, six digits", "0", "999990", " ", "9", "0", 999990.0f, 20,
-       10000.0f / 512.0f / 52.1f, 1},
+      {"south, six digits", "0", "999990", " ", "9", "0", 999990.0f, 20, 10000.0f / 512.0f / 52.1f,
+       1},
       {"primary flag", "-20", "75S", " ", "3", "10", -75.0f, 19, 10000.0f / 8.0f / 52.1f, 1024},
   };
   for (const Case& c : cases) {
@@ -319,8 +321,8 @@ TEST(ProtemReader, FrequencyWithoutGateTimesIsADataError) {
     ScanHost host(ui);
     pf::DataFields good = data(2), bad = data(3);
     bad.code = c.code;
-    const ReaderOutcome out =
-        scan(host, file({pf::header_record({}), pf::data_record(good), pf::data_record(bad)}, c.title));
+    const ReaderOutcome out = scan(
+        host, file({pf::header_record({}), pf::data_record(good), pf::data_record(bad)}, c.title));
     ASSERT_FALSE(out.fatal) << out.fatal_text;
     EXPECT_EQ(host.state_.data_errors, std::vector<std::string>{c.reason});
     EXPECT_EQ(host.state_.counters.readings_skipped, 1);
@@ -334,9 +336,9 @@ TEST(ProtemReader, InstrumentFromTheGeonicsRecord) {
     const char* instrument;
   };
   const Case cases[] = {
-      {"GEONICS PROTEM 47", "PROTEM"}, {"geonics protem", "PROTEM"},
-      {"GEONICS EM58 DUMP", "EM58"},   {"GEONICS em42 DUMP", "EM42"},
-      {"GEONICS PRO42 DUMP", "EM42"},  {"GEONICS LTD CONSOLE", "EM37"},
+      {"GEONICS PROTEM 47", "PROTEM"},    {"geonics protem", "PROTEM"},
+      {"GEONICS EM58 DUMP", "EM58"},      {"GEONICS em42 DUMP", "EM42"},
+      {"GEONICS PRO42 DUMP", "EM42"},     {"GEONICS LTD CONSOLE", "EM37"},
       {"PROTEM WITHOUT MAKER", "PROTEM"},
   };
   for (const Case& c : cases) {

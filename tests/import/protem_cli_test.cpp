@@ -329,4 +329,31 @@ TEST(ProtemCli, FrequencyCodesFollowTheSurveysPowerLine) {
             "ReadingFrequency\tN\n30\t3\n75\t7\n");
 }
 
+// A data record on another line than the last confirmed one is confirmed and given a header row
+// of its own, at its own time; each line gets its Line List row and its stations.
+TEST(ProtemCli, LineChangeWithoutAHeaderRecord) {
+  veldar::testing::TempDir dir;
+  pf::DataFields first = data_fields(), other = data_fields();
+  other.line = "200";
+  other.station = "50N";
+  other.block = 3;
+  other.time = "1005";
+  const std::string path = dir.file("two_lines.gx7");
+  write(path, pf::instrument_record() + pf::header_record({}).lines() +
+                  pf::data_record(first).lines() + pf::data_record(other).lines());
+  const std::string db = survey(dir, "two_lines.mdb");
+  const CliResult r = run_cli("import '" + db + "' '" + path + "' --map Z_62.5=Z_62Hz --year 2004");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(query(db,
+                  "SELECT SurveyDateTime, BlockNumber, trim(SurveyLine) AS L FROM "
+                  "[Header Block Table] ORDER BY ID"),
+            "SurveyDateTime\tBlockNumber\tL\n2004-07-14 09:30:00\t1\t100\n"
+            "2004-07-14 10:05:00\t3\t200\n");
+  EXPECT_EQ(query(db, "SELECT Line FROM [Line List Table] ORDER BY ID"), "Line\n100\n200\n");
+  EXPECT_EQ(query(db,
+                  "SELECT R.HeaderID, trim(R.SurveyLine) AS L, R.Station FROM "
+                  "[Readings Data Table] AS R ORDER BY R.ID"),
+            "HeaderID\tL\tStation\n1\t100\t0\n2\t200\t50\n");
+}
+
 }  // namespace

@@ -216,8 +216,11 @@ namespace {
 
 TEST(AmiraImport, TheExampleLine) {
   testing::TempDir dir;
-  const std::string path = new_survey(dir, "example.mdb");
-  const CliResult r = import(path, std::string(VELDAR_EXAMPLES) + "/line_200.tem");
+  const std::string examples = VELDAR_EXAMPLES;
+  const std::string path = dir.file("example.mdb");
+  ASSERT_EQ(run_cli("create '" + path + "' --header '" + examples + "/amira_survey.emh'").status,
+            0);
+  const CliResult r = import(path, examples + "/amira_line_200.tem");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("  200N : 8 stations (-200 to 150)\n"), std::string::npos) << r.out;
   db::Database db = db::Database::open(path);

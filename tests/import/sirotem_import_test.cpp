@@ -254,9 +254,11 @@ namespace {
 TEST(SirotemImport, TheExampleLine) {
   testing::TempDir dir;
   const std::string path = dir.file("example.mdb");
-  ASSERT_EQ(run_cli("create '" + path + "' --header '" + kData + "survey.emh'").status, 0);
-  const CliResult r = run_cli("import '" + path + "' '" + std::string(VELDAR_EXAMPLES) +
-                              "/line_1200n.sir'" + kMaps);
+  const std::string examples = VELDAR_EXAMPLES;
+  ASSERT_EQ(run_cli("create '" + path + "' --header '" + examples + "/sirotem_survey.emh'").status,
+            0);
+  const CliResult r =
+      run_cli("import '" + path + "' '" + examples + "/sirotem_line_1200n.sir'" + kMaps);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("  1200N : 5 stations (0 to 400)\n"), std::string::npos) << r.out;
   db::Database db = db::Database::open(path);

@@ -1,7 +1,6 @@
 #include "processing/merge_channels.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "common/dates.hpp"
@@ -11,6 +10,7 @@
 #include "database/data_binary.hpp"
 #include "database/lifecycle.hpp"
 #include "database/recordset.hpp"
+#include "review/channel_cache.hpp"
 #include "review/reduction.hpp"
 #include "review/station_match.hpp"
 
@@ -54,7 +54,7 @@ struct SourceReadings {
     r.rx = rs.field("RxID").as_float();
     r.current = rs.field("TransmitterCurrent").as_double();
     r.gain = gain_factor(rs.field("Gain").as_text());
-    r.accepted = upper_prefix(rs.field("Mask_B").as_text());
+    r.accepted = review::mask_accepts(rs.field("Mask_B").as_text());
     readings.push_back(r);
     db::decode_data_binary(rs.field("DataBinary").as_bytes(), static_cast<std::size_t>(windows),
                            work);
@@ -64,12 +64,6 @@ struct SourceReadings {
     } else {
       flags.insert(flags.end(), work.second.begin(), work.second.end());
     }
-  }
-
-  static bool upper_prefix(const std::string& mask) {
-    return mask.size() >= 3 && std::toupper(static_cast<unsigned char>(mask[0])) == 'R' &&
-           std::toupper(static_cast<unsigned char>(mask[1])) == 'A' &&
-           std::toupper(static_cast<unsigned char>(mask[2])) == 'W';
   }
 };
 

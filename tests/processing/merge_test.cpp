@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         TechniqueCase{"threshold never crossed", definition(2, "Mean", "1", true, "1000"),
                       {1.25f, 1, 0.75f, 0.25f, 0.125f}, {0.25f, 0.25f, 0.25f, 0, 0},
                       {0.2f, 0.4f, 0.8f, 1.6f, 3.2f}, "1"},
+        // Every late window above 1 V: the switch is past the late channel (window 6), so the
+        // merged windows are the early channel's, and window 5, which it lacks, is blank.
+        TechniqueCase{"threshold crossed at the last window", definition(2, "Mean", "1", true, "1"),
+                      {11, 7, 6, 3, B}, {1, 1, 0, 1, B}, {0.1f, 0.2f, 0.4f, 0.8f, 3.2f}, "6"},
         // Switch at 0.4 ms: early windows at or before it (3), late windows from 0.4 on (4);
         // ratio early(4) / late(2) = 3 / 4. Both windows at 0.4 are kept.
         TechniqueCase{"time, data", definition(3, "Mean", "", true, "0.4"),

@@ -5,8 +5,8 @@
 // One iteration converts the 10,000 windows once, on one core.
 //
 // Prints Google Benchmark's table, then the conversions per second (median of the runs, by
-// process CPU time; target: at least 200,000) and the cost of a conversion in forward-model
-// evaluations.
+// process CPU time; target: at least 200,000), the same for a receiver off the loop's centre
+// lines (every corner term evaluated) and the cost of a conversion in forward-model evaluations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -52,18 +52,23 @@ const std::vector<Window>& line() {
   return windows;
 }
 
+// Argument 0: the receiver at the loop centre, as both callers place it. Argument 1: the same
+// responses converted for a receiver at (20, 10) m, which takes all four corner terms (the
+// responses are then not that receiver's, so only the cost is of interest).
 void BM_ApparentResistivity(benchmark::State& state) {
   const std::vector<Window>& windows = line();
+  const float x = state.range(0) != 0 ? 20.0f : 0.0f;
+  const float y = state.range(0) != 0 ? 10.0f : 0.0f;
   for (auto _ : state) {
     float sum = 0.0f;
     for (const Window& w : windows) {
-      sum += apparent_resistivity(w.t_ms, w.v, kLoop, kLoop, 0.0f, 0.0f, kArea);
+      sum += apparent_resistivity(w.t_ms, w.v, kLoop, kLoop, x, y, kArea);
     }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(windows.size()));
 }
-BENCHMARK(BM_ApparentResistivity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApparentResistivity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The CPU time of one conversion in units of one forward-model evaluation (four corner terms):
 // about the number of evaluations the search spends on a window.
@@ -102,13 +107,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double seconds = reporter.median("BM_ApparentResistivity/");
+  const double seconds = reporter.median("BM_ApparentResistivity/0");
   if (seconds <= 0.0) return 0;
   const double windows = static_cast<double>(line().size());
   std::printf("\napparent_resistivity, %d stations x %d windows (0.1-10 ms, 10-1000 ohm-m)\n",
               kStations, kWindows);
   std::printf("conversions per second (one core, CPU time): %.0f (target >= 200000)\n",
               windows / seconds);
+  const double offset = reporter.median("BM_ApparentResistivity/1");
+  if (offset > 0.0) {
+    std::printf("with the receiver off the centre lines (four corner terms): %.0f per second\n",
+                windows / offset);
+  }
   std::printf("CPU time of one conversion / one forward-model evaluation: %.1f\n",
               evaluations_per_conversion());
   return 0;

@@ -288,18 +288,22 @@ TEST_F(InterpolationTest, BlankWindowsAreNotKnots) {
   single[3] = full[3];
   std::vector<float> short_tail = full;
   for (std::size_t i = 8; i < 12; ++i) short_tail[i] = B;
-  const std::vector<std::vector<float>> readings = {gap, single, short_tail};
+  // Two values, at the origin's ends: the straight line between them.
+  std::vector<float> two(12, B);
+  two.front() = full.front();
+  two.back() = full.back();
+  const std::vector<std::vector<float>> readings = {gap, single, short_tail, two};
   for (std::size_t k = 0; k < readings.size(); ++k) {
     f.add_reading({static_cast<long long>(k + 1), "L1", 100.0 + k, "EARLY", readings[k],
                    std::vector<float>(12, 0.0f)});
   }
   ASSERT_TRUE(run("EARLY", "LATE", 0).completed);
   const std::vector<Stored> got = interpolated("LATE", "EARLY", 10);
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   const std::vector<double> tau = corrected(kOrigin);
   const std::vector<double> x = corrected(kTarget);
 
-  for (std::size_t r : {0u, 2u}) {
+  for (std::size_t r : {0u, 2u, 3u}) {
     std::vector<double> knots, y;
     for (std::size_t i = 0; i < 12; ++i) {
       if (readings[r][i] > -1e30f) {

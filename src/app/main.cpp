@@ -19,11 +19,13 @@
 #include "app/mainmenu.hpp"
 #include "app/merge_panel.hpp"
 #include "app/qt_interaction.hpp"
+#include "app/review_panels.hpp"
 #include "app/statistics_panel.hpp"
 #include "app/thresholds_panel.hpp"
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
 #include "import/import_driver.hpp"
+#include "processing/station_remerge.hpp"
 #include "review/channel_rename.hpp"
 #include "survey/header_store.hpp"
 
@@ -114,6 +116,53 @@ int main(int argc, char** argv) {
                                                      interpolation_context);
   interpolation_panel = &interpolation_panel_object;
 
+  // The overview grid, the repeats panel and the line profile.
+  app::ReviewContext review_context;
+  review_context.ui = &ui;
+  review_context.mainmenu = form.mainmenu();
+  review_context.database = [&]() -> veldar::db::Database* {
+    return session.database().is_open() ? &session.database() : nullptr;
+  };
+  review_context.coordinate = [&] { return services.display_coordinate(); };
+  review_context.thresholds = [&]() -> const veldar::survey::ThresholdSet& {
+    return services.thresholds();
+  };
+  review_context.channels = [&]() -> const veldar::survey::ChannelSlots& {
+    return services.header().channels;
+  };
+  review_context.plot_defaults = [&] {
+    const app::Preferences& p = form.shell().preferences();
+    veldar::display::PlotDefaults d;
+    d.display_skipped = p.plot_skipped_records;
+    d.auto_response = p.auto_scale_response;
+    d.response_min = p.min_response;
+    d.response_max = p.max_response;
+    d.linear_cutoff = p.linear_cutoff;
+    d.auto_decay = p.auto_scale_decay;
+    d.decay_min = p.min_decay;
+    d.decay_max = p.max_decay;
+    return d;
+  };
+  review_context.changes_made = [&] {
+    form.shell().state().changes_pending = true;
+    statistics_panel.mark_stale();
+  };
+  review_context.masks_recount = [&] {
+    thresholds.recount(session.database());
+    thresholds_panel.refresh();
+  };
+  review_context.remerge = [&](veldar::db::Database& db, const std::string& channel,
+                               const std::string& line, float station) {
+    veldar::processing::remerge_station(db, channel, line, station, services.display_coordinate(),
+                                        ui);
+  };
+  app::ReviewPanels review_panels(review_context);
+  QObject::connect(&thresholds_panel, &app::ThresholdsPanel::displayResults, &review_panels,
+                   &app::ReviewPanels::show_overview);
+  if (QAction* item = form.action("&Display Data")) {
+    QObject::connect(item, &QAction::triggered, &review_panels, &app::ReviewPanels::show_overview);
+  }
+
   // Import of receiver files. The change policies live as long as the program.
   veldar::import::ChangePolicies import_policies;
   app::ImportPanel* import_panel = nullptr;
@@ -188,6 +237,7 @@ int main(int argc, char** argv) {
     form.set_time_channels(antenna_names());
     merge_panel.load();
     interpolation_panel->load();
+    review_panels.load();
   };
 
   // The survey design form over the one header, for a new survey or the open one.
@@ -286,7 +336,10 @@ int main(int argc, char** argv) {
       form.set_time_channels(antenna_names());
     }
   });
-  services.on_data_changed = [&] { statistics_panel.mark_stale(); };
+  services.on_data_changed = [&] {
+    statistics_panel.mark_stale();
+    review_panels.mark_stale();
+  };
 
   // Station and line header editing; both write through to every table that holds the line or
   // station, so the lists and statistics follow.

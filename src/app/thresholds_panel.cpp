@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/not_available.hpp"
 #include "survey/threshold_set.hpp"
 
 namespace veldar::app {
@@ -89,7 +88,6 @@ ThresholdsPanel::ThresholdsPanel(QFrame* frame, ThresholdsController& controller
   display_ = new QPushButton("Display Results", frame);
   display_->setObjectName("Command_displayresults");
   for (QPushButton* b : {apply_, clear_, cancel_, display_}) buttons->addWidget(b);
-  mark_not_available(display_, "the overview of the results");
   outer->addLayout(buttons);
   outer->addStretch(1);
 
@@ -115,7 +113,7 @@ void ThresholdsPanel::refresh() {
   current_mask_->setText(QString::fromStdString(v.current_mask));
   for (std::size_t i = 0; i < 6; ++i) totals_[i]->setText(QString::fromStdString(v.totals[i]));
   cancel_->setEnabled(v.cancel_enabled);
-  display_->setEnabled(v.display_results_enabled && !is_marked_not_available(display_));
+  display_->setEnabled(v.display_results_enabled);
   refreshing_ = false;
 }
 

@@ -69,6 +69,22 @@ class GraphControlTest : public QObject {
     QVERIFY(p->yAxis->range().upper > veldar::display::symlog_forward(1000.0, 1.0));
   }
 
+  void axesKeepTheirHeightWithOrWithoutALegend() {
+    GraphControl g;
+    g.resize(600, 400);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    PlotDescription d = decay();
+    for (bool labelled : {true, false}) {
+      d.series[1].label = labelled ? "1 (0012/2)" : "";
+      g.set_plot(d);
+      g.custom_plot()->replot();
+      QCOMPARE(g.custom_plot()->legend->visible(), labelled);
+      QVERIFY2(g.custom_plot()->axisRect()->height() > 250,
+               qPrintable(QString::number(g.custom_plot()->axisRect()->height())));
+    }
+  }
+
   void clickAndPointerReportPlotUnits() {
     GraphControl g;
     g.resize(600, 400);

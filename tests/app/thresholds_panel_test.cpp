@@ -1,7 +1,8 @@
-// The thresholds panel's "Display Results" opens the overview of the results, which is not built
-// yet: it stays greyed with its reason whatever the thresholds' state.
+// The thresholds panel's "Display Results" opens the overview of the results once the thresholds
+// are applied.
 #include <QFrame>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,7 +21,7 @@ class ThresholdsPanelTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void displayResultsStaysDisabledWithItsReason() {
+  void displayResultsOpensTheOverviewOnceApplied() {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/s.mdb").toStdString();
     veldar::testing::RecordingInteraction ui;
@@ -37,13 +38,13 @@ class ThresholdsPanelTest : public QObject {
         &frame, controller, [&]() -> db::Database* { return &database; },
         [] { return std::string("Station"); });
     panel.shown();
-    // The results are counted and would be shown, were the overview there.
     QVERIFY(controller.view().display_results_enabled);
     auto* display = frame.findChild<QPushButton*>("Command_displayresults");
     QVERIFY(display != nullptr);
-    QVERIFY(!display->isEnabled());
-    QCOMPARE(display->toolTip(),
-             QString("Not available in this version: the overview of the results"));
+    QVERIFY(display->isEnabled());
+    QSignalSpy shown(&panel, &veldar::app::ThresholdsPanel::displayResults);
+    display->click();
+    QCOMPARE(shown.count(), 1);
     QVERIFY(ui.unexpected.empty());
   }
 };

@@ -63,8 +63,14 @@ GraphControl::GraphControl(QWidget* parent) : QWidget(parent) {
   plot_widget_->plotLayout()->addElement(
       0, 0, new QCPTextElement(plot_widget_, QString(), QFont("Times New Roman", 9, QFont::Bold)));
   // The legend stands to the right of the axes, so that it never hides a curve.
+  // It sits in a column of its own above an empty element, so that its fixed height does not
+  // limit the height of the axes' row.
   plot_widget_->axisRect()->insetLayout()->take(plot_widget_->legend);
-  plot_widget_->plotLayout()->addElement(1, 1, plot_widget_->legend);
+  legend_column_ = new QCPLayoutGrid;
+  plot_widget_->plotLayout()->addElement(1, 1, legend_column_);
+  legend_column_->addElement(0, 0, plot_widget_->legend);
+  legend_column_->addElement(1, 0, new QCPLayoutElement(plot_widget_));
+  legend_column_->setRowStretchFactor(0, 0.001);
   plot_widget_->plotLayout()->setColumnStretchFactor(1, 0.001);
   plot_widget_->legend->setFont(QFont("Times New Roman", 8));
   plot_widget_->legend->setRowSpacing(-3);
@@ -141,9 +147,7 @@ void GraphControl::rebuild() {
   }
   p.legend->setVisible(any_label);
   // A hidden legend leaves no empty column beside the axes.
-  p.plotLayout()->setColumnStretchFactor(1, any_label ? 0.001 : 0.0);
-  if (!any_label) p.legend->setMaximumSize(0, 0);
-  else p.legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  legend_column_->setMaximumSize(any_label ? QWIDGETSIZE_MAX : 0, QWIDGETSIZE_MAX);
 
   // Axes: linear with fixed steps; a logarithmic x axis as QCustomPlot's own log scale (times are
   // positive); a logarithmic y axis as a symmetric-log scale with labelled decades.

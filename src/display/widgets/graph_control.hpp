@@ -11,6 +11,7 @@
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPCurve;
+class QCPLayoutGrid;
 class QMouseEvent;
 
 namespace veldar::display {
@@ -56,6 +57,7 @@ class GraphControl : public QWidget {
   double axis_value_y(double v) const;
 
   QCustomPlot* plot_widget_ = nullptr;
+  QCPLayoutGrid* legend_column_ = nullptr;
   PlotDescription plot_;
   // The curve of each series and the highlighted-point overlay curves, with their series.
   std::vector<std::pair<QCPCurve*, int>> curves_;

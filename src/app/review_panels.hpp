@@ -1,0 +1,140 @@
+#pragma once
+// The overview grid of passed / total repeats (section frame) with the profile of a line, and
+// the repeats panel: one station's repeats in a grid or as decay graphs, accepted and rejected
+// repeat by repeat and window by window, with "<" and ">" to the neighbouring stations.
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/interaction.hpp"
+#include "database/engine.hpp"
+#include "display/core/decay_plot.hpp"
+#include "review/channel_cache.hpp"
+#include "review/reading_edits.hpp"
+#include "survey/channel_definition.hpp"
+#include "survey/threshold_set.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QStackedWidget;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace veldar::display {
+class GraphControl;
+}
+
+namespace veldar::app {
+
+class MainMenu;
+
+struct ReviewContext {
+  Interaction* ui = nullptr;
+  MainMenu* mainmenu = nullptr;
+  std::function<db::Database*()> database;
+  std::function<std::string()> coordinate;
+  std::function<const survey::ThresholdSet&()> thresholds;
+  std::function<const survey::ChannelSlots&()> channels;
+  std::function<display::PlotDefaults()> plot_defaults;
+  std::function<void()> changes_made;    // something was written to the survey
+  std::function<void()> masks_recount;   // masks were written this visit: recount the results
+  // Merged channels built on `channel` recomputed at a station (may be empty).
+  std::function<void(db::Database&, const std::string& channel, const std::string& line,
+                     float station)>
+      remerge;
+};
+
+class ReviewPanels : public QObject {
+  Q_OBJECT
+ public:
+  ReviewPanels(ReviewContext context, QObject* parent = nullptr);
+
+  // A database was opened or its readings changed: the channel lists and the cache follow.
+  void load();
+  void mark_stale() { cache_.mark_stale(); }
+  // Shows the overview grid for the chosen channel.
+  void show_overview();
+  // Opens the repeats panel at a cell of the overview grid (line and station index).
+  bool open_cell(int line, int station);
+  // "<" and ">" and the other steps over the grid; writes pending masks first.
+  void next_cell(int row_step, int column_step);
+  void done();
+  void cancel();
+  // The panel's display: grid or graph.
+  void switch_display();
+
+  // The repeat of a grid row or a series: toggles, window flags, current, inversion.
+  void toggle_repeat(int repeat);
+  void toggle_window(int repeat, int window);
+  void edit_current(int repeat);
+  void invert(int repeat);
+
+  // The line profile of the section frame.
+  void display_profile();
+
+  const review::StationRepeats& repeats() const { return repeats_; }
+  const review::ChannelCache& cache() const { return cache_; }
+  QTableWidget* overview_grid() const { return overview_; }
+  QTableWidget* repeat_grid() const { return grid_; }
+  display::GraphControl* repeat_graph() const { return graph_; }
+  display::GraphControl* profile_graph() const { return profile_; }
+  bool plot_shown() const;
+
+ private:
+  void build_section(QFrame* frame);
+  void build_repeat_panel(QFrame* frame);
+  bool ensure_cache();
+  std::string channel() const;
+  void set_channel(const QString& name);
+  void fill_overview();
+  void reload_station();
+  void fill_grid();
+  void fill_toggles();
+  void draw_plot();
+  bool write_masks();
+  void on_grid_clicked(int row, int column, bool double_click, bool right_button);
+  std::vector<int> selected_repeats(int clicked_row) const;
+
+  ReviewContext c_;
+  review::ChannelCache cache_;
+  review::StationRepeats repeats_;
+  std::optional<review::GridCell> cell_;
+  bool masks_written_this_visit_ = false;
+  int toggle_scroll_ = 0;
+
+  // Section frame.
+  QComboBox* channel_ = nullptr;  // Combo_outputvariable(1)
+  QTableWidget* overview_ = nullptr;
+  QComboBox* line_list_ = nullptr;
+  QCheckBox* log_plot_ = nullptr;
+  QLineEdit* cutoff_ = nullptr;
+  display::GraphControl* profile_ = nullptr;
+  QLabel* profile_coords_ = nullptr;
+  // Repeats panel.
+  QGroupBox* frame_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  display::GraphControl* graph_ = nullptr;
+  QLabel* coords_ = nullptr;
+  QComboBox* value_ = nullptr;   // Combo_outputvalue(1)
+  QComboBox* kind_ = nullptr;    // Combo_repeatgraph
+  QComboBox* channel3_ = nullptr;  // Combo_outputvariable(3)
+  QPushButton* switch_ = nullptr;
+  std::vector<QCheckBox*> toggles_;
+  QScrollBar* toggle_bar_ = nullptr;
+  QCheckBox* multi_station_ = nullptr;
+  QCheckBox* multi_channel_ = nullptr;
+  QCheckBox* multi_all_ = nullptr;
+  QLineEdit* multi_count_ = nullptr;
+  QComboBox* multi_side_ = nullptr;
+};
+
+}  // namespace veldar::app

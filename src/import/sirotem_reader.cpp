@@ -346,7 +346,9 @@ class SirotemReader {
   void channel_record(int k, std::string rest) {
     BlockChannel c;
     c.input_name = k % 2 == 1 ? std::to_string((k + 1) / 2) : "Error_" + std::to_string(k / 2);
-    c.raw_channel = 0;
+    // The channel's number in the file: two inputs identified with one definition (a value
+    // channel and its error channel) must not replace each other's reading.
+    c.raw_channel = k;
     c.station = st_.block.rx_location;
     c.rx_id = static_cast<float>(round_half_even(st_.block.rx_location));
     c.gain = gain_;

@@ -83,11 +83,13 @@ int ImportDriver::store_sirotem_readings() {
       const db::Bytes blob = db::encode_data_binary(values, std::vector<float>(n, 0.0f));
       db::Value existing;
       if (!s.reading_block_new) {
-        // An interpolated reading of this channel is never the one replaced.
+        // An interpolated reading of this channel is never the one replaced; two inputs
+        // identified with one definition are told apart by their channel in the file.
         existing = db.scalar(
             "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? "
-            "AND InterpolatedFrom IS NULL",
-            {db::Value(s.reading_block_id), db::Value(d.name)});
+            "AND RawChannel = ? AND InterpolatedFrom IS NULL",
+            {db::Value(s.reading_block_id), db::Value(d.name),
+             db::Value(static_cast<long long>(c.raw_channel))});
       }
       const long long row_id = existing.is_null() ? s.next_reading++ : existing.as_int();
       const std::string filter =

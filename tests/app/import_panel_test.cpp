@@ -215,6 +215,45 @@ class ImportPanelTest : public QObject {
     QCOMPARE(count("Station Data Table"), 3LL);
   }
 
+  // A SIROTEM line and an AMIRA line, each in a survey of its own, scanned and stored in the
+  // window with the form's proposals.
+  void sirotemAndAmiraLinesAreScannedAndStored_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<qlonglong>("readings");
+    QTest::addColumn<qlonglong>("stations");
+    QTest::newRow("SIROTEM") << "sirotem_survey.emh" << "sirotem_line_1200n.sir"
+                             << " Channel field found: Error_1" << 10LL << 5LL;
+    QTest::newRow("AMIRA") << "amira_survey.emh" << "amira_line_200.tem"
+                           << " Component field found: X" << 16LL << 8LL;
+  }
+
+  void sirotemAndAmiraLinesAreScannedAndStored() {
+    QFETCH(QString, header);
+    QFETCH(QString, file);
+    QFETCH(QString, found);
+    QFETCH(qlonglong, readings);
+    QFETCH(qlonglong, stations);
+    const std::string examples = std::string(VELDAR_EXAMPLES) + "/";
+    QVERIFY(session_->close_database(form_->shell().state(), ui_));
+    std::string read_path;
+    QCOMPARE(veldar::survey::read_header_file(examples + header.toStdString(),
+                                              services_->header(), read_path, ui_),
+             0);
+    QVERIFY(session_->create_and_open(form_->shell().state(), ui_, "receiver",
+                                      dir_->path().toStdString()));
+    ui_.messages.clear();
+    QVERIFY(panel_->scan_file(examples + file.toStdString()) >= 0);
+    const QString log = child<QPlainTextEdit>("Text_EMscan")->toPlainText();
+    QVERIFY2(log.contains(found), qPrintable(log));
+    QCOMPARE(panel_->store(), 0);
+    QVERIFY(ui_.unexpected.empty());
+    QCOMPARE(ui_.messages.back(), std::string("Finished importing data"));
+    QCOMPARE(count("Readings Data Table"), readings);
+    QCOMPARE(count("Station Data Table"), stations);
+  }
+
   void cancelledIdentificationStoresNothing() {
     cancel_identification_ = true;
     QVERIFY(panel_->scan_file(std::string(VELDAR_EXAMPLES) + "/line_10000n.raw") >= 0);

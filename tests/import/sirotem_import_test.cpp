@@ -180,6 +180,20 @@ TEST(SirotemImport, BlocksThatDoNotFitTheSurveyAreNotStored) {
   }
 }
 
+// A value channel and its error channel identified with one definition keep a reading each.
+TEST(SirotemImport, TwoInputsOfOneDefinitionStayApart) {
+  testing::TempDir dir;
+  const std::string path = new_survey(dir, "s.mdb");
+  const CliResult r = run_cli("import '" + path + "' '" + kData +
+                              "two_stations.sir' --map 1=Z_SIRO --map Error_1=Z_SIRO");
+  ASSERT_EQ(r.status, 0) << r.out;
+  db::Database db = db::Database::open(path);
+  EXPECT_EQ(db.scalar("SELECT group_concat(BlockNumber || ':' || RawChannel, ' ') FROM "
+                      "[Readings Data Table] WHERE ReadingDataType = 'Z_SIRO'")
+                .as_text(),
+            "1:1 1:2 2:1 2:2");
+}
+
 TEST(SirotemImport, AFatalErrorStopsTheScanWithItsLine) {
   testing::TempDir dir;
   const std::string file =

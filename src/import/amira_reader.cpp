@@ -38,6 +38,8 @@ std::string shown(const std::string& text) {
 
 bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
 
+constexpr std::size_t kLongestLine = 1024 * 1024;
+
 // Logical lines: empty lines skipped, a line ending in "&" joined with the next, tabs as blanks.
 // `start` is the file line on which the last logical line began.
 class LogicalLines {
@@ -55,6 +57,10 @@ class LogicalLines {
     for (;;) {
       const std::string r = rtrim(out);
       if (r.empty() || r.back() != '&') break;
+      // Continuations are for a header or a row too long for one line, not for a whole file.
+      if (r.size() > kLongestLine) {
+        throw Fatal{"The line continued by \"&\" is too long " + on_line(start_)};
+      }
       out = r.substr(0, r.size() - 1);
       std::string more;
       if (!read_line(in_, more)) break;

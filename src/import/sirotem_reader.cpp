@@ -58,6 +58,8 @@ std::string trim_line(const std::string& line) {
   return line.substr(first, last - first + 1);
 }
 
+constexpr std::size_t kLongestRecord = 64 * 1024;
+
 // One record: its content between the brackets and the file line it starts on.
 struct Record {
   std::string content;
@@ -84,6 +86,11 @@ class Records {
     }
     r.line = count_;
     while (text.find(']') == std::string::npos) {
+      // A record holds a header or at most 64 values: text far beyond that is no record, and
+      // is not gathered up to the end of the file.
+      if (text.size() > kLongestRecord) {
+        throw Fatal{"The record is not closed by \"]\" " + on_line(r.line)};
+      }
       std::string line;
       if (!read_line(in_, line)) return false;
       ++count_;

@@ -195,6 +195,18 @@ TEST(AmiraReader, WindowColumnsBeyondAReadingAreRefused) {
   }
 }
 
+TEST(AmiraReader, ContinuationsDoNotJoinAWholeFile) {
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  std::string text = "Title\r\nC=Z &\r\n";
+  const std::string pair = "LINE=10 " + std::string(1000, ' ') + "&\r\n";
+  for (int i = 0; i < 1100; ++i) text += pair;
+  text += "LINE=10\r\nSTN CH1\r\n";
+  const ReaderOutcome out = scan(host, text);
+  EXPECT_TRUE(out.fatal);
+  EXPECT_EQ(out.fatal_text, "The line continued by \"&\" is too long on line : 2");
+}
+
 TEST(AmiraReader, TimesBelongToTheWindowColumnsFromTheFirstOn) {
   ScriptedInteraction ui;
   ScanHost host(ui);

@@ -215,6 +215,18 @@ TEST(SirotemReader, ARecordWithoutItsClosingBracketEndsThePass) {
   EXPECT_EQ(host.state_.counters.data_count, 1);
 }
 
+// A bracket never closed is not gathered up to the end of a file of any size.
+TEST(SirotemReader, ARecordFarTooLongIsRefused) {
+  ScriptedInteraction ui;
+  ScanHost host(ui);
+  std::string text = header() + "[1,\r\n";
+  for (int i = 0; i < 20000; ++i) text += "100003,\r\n";
+  text += "100003]\r\n";
+  const ReaderOutcome out = scan(host, text);
+  EXPECT_TRUE(out.fatal);
+  EXPECT_EQ(out.fatal_text, "The record is not closed by \"]\" on line : 2");
+}
+
 TEST(SirotemReader, ChangedWindowsMakeTheBlockUnusable) {
   ScriptedInteraction ui;
   ScanHost host(ui);

@@ -156,7 +156,10 @@ int main(int argc, char** argv) {
     veldar::processing::remerge_station(db, channel, line, station, services.display_coordinate(),
                                         ui);
   };
+  review_context.define_plot = [&] { form.show_plot_defaults(); };
   app::ReviewPanels review_panels(review_context);
+  QObject::connect(&form, &app::MainForm::plotDefaultsChanged, &review_panels,
+                   &app::ReviewPanels::redraw);
   QObject::connect(&thresholds_panel, &app::ThresholdsPanel::displayResults, &review_panels,
                    &app::ReviewPanels::show_overview);
   if (QAction* item = form.action("&Display Data")) {

@@ -21,6 +21,7 @@
 #include "app/form_sql.hpp"
 #include "app/mainmenu.hpp"
 #include "app/not_available.hpp"
+#include "app/plot_info_form.hpp"
 #include "common/dates.hpp"
 #include "common/version.hpp"
 
@@ -112,7 +113,7 @@ void MainForm::build_menus() {
   });
   QMenu* preferences = file->addMenu("Preferences");
   add(preferences, "Program", &MainForm::show_preferences);
-  mark_not_available(add(preferences, "Plots"), "the plot settings");
+  add(preferences, "Plots", &MainForm::show_plot_defaults);
   file_separators_.push_back(file->addSeparator());
   QAction* print_setup = add(file, "Print Set&up ...");
   connect(print_setup, &QAction::triggered, this, [this] {
@@ -454,6 +455,15 @@ void MainForm::close_database() {
   show_opening_panel(true);
   reset_program_state();
   mainmenu_->show_opening_picture(true);
+}
+
+void MainForm::show_plot_defaults() {
+  PlotInfoForm form(shell_.preferences(), shell_.ui(), this);
+  form.exec();
+  if (!form.changed()) return;
+  hide_notes();
+  if (!shell_.write_preferences()) shell_.ui().message("Could not write the preferences file");
+  emit plotDefaultsChanged();
 }
 
 void MainForm::show_preferences() {

@@ -83,6 +83,8 @@ class MainForm : public QMainWindow, public ShellView {
   void open_database(const std::string& path = {});
   void close_database();
   void show_preferences();
+  // "Preferences > Plots" and the repeats panel's "Define Plot": the plot defaults.
+  void show_plot_defaults();
   void show_about();
   void show_notes();
 
@@ -93,6 +95,8 @@ class MainForm : public QMainWindow, public ShellView {
   void panelShown(int n);
   // The display coordinate was changed in the preferences.
   void displayCoordinateChanged();
+  // The plot defaults were changed and stored: plots are drawn again.
+  void plotDefaultsChanged();
   // "&Header" was chosen and may open the survey design form.
   void headerChosen();
   // A "&Time Channel for ..." entry was chosen.

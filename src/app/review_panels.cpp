@@ -17,7 +17,6 @@
 #include <algorithm>
 
 #include "app/mainmenu.hpp"
-#include "app/not_available.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
@@ -39,13 +38,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 QColor colour_of(std::uint32_t rgb) {
   return QColor(static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
                 static_cast<int>(rgb & 0xFF));
-}
-
-const survey::ChannelDefinition* find_channel(const survey::ChannelSlots& defined_slots,
-                                              const std::string& name) {
-  for (const auto& c : defined_slots)
-    if (c.defined() && equals_ignore_case(trim(c.name), trim(name))) return &c;
-  return nullptr;
 }
 
 // A table whose right-button presses are reported as clicks too (inversion of a repeat).
@@ -192,7 +184,9 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   multi_side_->addItems({"Both", "Before", "After"});
   auto* define = new QPushButton("Define Plot");
   define->setObjectName("Command_define_plot_ranges");
-  mark_not_available(define, "the plot settings");
+  connect(define, &QPushButton::clicked, this, [this] {
+    if (c_.define_plot) c_.define_plot();
+  });
   for (QWidget* w : std::initializer_list<QWidget*>{multi_station_, multi_channel_, multi_all_,
                                                     multi_count_, multi_side_, define})
     multi->addWidget(w);
@@ -400,7 +394,7 @@ void ReviewPanels::fill_grid() {
   grid_->clear();
   db::Database* db = c_.database();
   if (db == nullptr || repeats_.empty()) return;
-  const survey::ChannelDefinition* def = find_channel(c_.channels(), cache_.channel());
+  const survey::ChannelDefinition* def = survey::find_channel(c_.channels(), cache_.channel());
   const review::RepeatGrid g = review::repeat_grid(
       cache_, repeats_, survey::load_windows(*db, cache_.channel()), def ? def->antenna_delay : 0.0f,
       c_.thresholds());
@@ -451,7 +445,7 @@ void ReviewPanels::draw_plot() {
     graph_->clear();
     return;
   }
-  const survey::ChannelDefinition* def = find_channel(c_.channels(), cache_.channel());
+  const survey::ChannelDefinition* def = survey::find_channel(c_.channels(), cache_.channel());
   display::DecayChannel channel;
   channel.name = cache_.channel();
   for (const auto& w : survey::load_windows(*db, channel.name)) channel.windows.centres.push_back(w.centre);
@@ -520,6 +514,10 @@ void ReviewPanels::switch_display() {
   pages_->setCurrentIndex(to_plot ? 1 : 0);
   switch_->setText(to_plot ? "Display Data" : "Display Plot");
   if (to_plot) draw_plot();
+}
+
+void ReviewPanels::redraw() {
+  if (plot_shown()) draw_plot();
 }
 
 bool ReviewPanels::write_masks() {

@@ -46,6 +46,7 @@ struct ReviewContext {
   std::function<display::PlotDefaults()> plot_defaults;
   std::function<void()> changes_made;    // something was written to the survey
   std::function<void()> masks_recount;   // masks were written this visit: recount the results
+  std::function<void()> define_plot;     // "Define Plot": the plot defaults form
   // Merged channels built on `channel` recomputed at a station (may be empty).
   std::function<void(db::Database&, const std::string& channel, const std::string& line,
                      float station)>
@@ -70,6 +71,8 @@ class ReviewPanels : public QObject {
   void cancel();
   // The panel's display: grid or graph.
   void switch_display();
+  // The plot defaults changed: the shown graph is drawn again.
+  void redraw();
 
   // The repeat of a grid row or a series: toggles, window flags, current, inversion.
   void toggle_repeat(int repeat);

@@ -81,20 +81,6 @@ int draw(const char* command, const display::PlotDescription& plot, const DrawOp
 #endif
 }
 
-const survey::ChannelDefinition* find_channel(const survey::ChannelSlots& slots,
-                                              const std::string& name) {
-  for (const auto& c : slots)
-    if (c.defined() && equals_ignore_case(trim(c.name), trim(name))) return &c;
-  return nullptr;
-}
-
-std::vector<std::string> defined_names(const survey::ChannelSlots& slots) {
-  std::vector<std::string> names;
-  for (const auto& c : slots)
-    if (c.defined()) names.push_back(trim(c.name));
-  return names;
-}
-
 display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c) {
   display::DecayChannel d;
   d.name = trim(c.name);
@@ -147,9 +133,7 @@ int run_plot(const std::vector<std::string>& args) {
     return usage();
   const auto kind = kind_named(kind_text);
   if (!kind) return refuse("plot", "no plot kind '" + kind_text + "'; kinds: observed, rate, pct, logpct, respvar, logrespvar");
-  std::string value_name = value_text;
-  if (!value_name.empty()) value_name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(value_name[0])));
-  const auto value = review::output_value_from_name(value_name);
+  const auto value = review::output_value_from_any_case(value_text);
   if (!value) return refuse("plot", "no value '" + value_text + "'; values: mean, median, minimum, maximum");
   const auto station = parse_single(station_text);
   if (!station) return refuse("plot", "the station '" + station_text + "' is not a number");
@@ -171,8 +155,8 @@ int run_plot(const std::vector<std::string>& args) {
   if (!s.open(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
-  const survey::ChannelDefinition* def = find_channel(slots, channel);
-  if (!def) return refuse("plot", "no channel '" + channel + "' in the survey; channels: " + name_list(defined_names(slots)));
+  const survey::ChannelDefinition* def = survey::find_channel(slots, channel);
+  if (!def) return refuse("plot", "no channel '" + channel + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
   const std::string coordinate = s.services.display_coordinate();
   const display::DecayChannel decay = decay_channel(db, *def);
   if (decay.windows.centres.empty()) return refuse("plot", "channel '" + decay.name + "' has no time windows");
@@ -183,8 +167,8 @@ int run_plot(const std::vector<std::string>& args) {
   if (!multi_channel.empty()) {
     std::vector<display::DecayChannel> others;
     for (const std::string& name : split_tokens(multi_channel + ",", 64, ",")) {
-      const survey::ChannelDefinition* other = find_channel(slots, name);
-      if (!other) return refuse("plot", "no channel '" + trim(name) + "' in the survey; channels: " + name_list(defined_names(slots)));
+      const survey::ChannelDefinition* other = survey::find_channel(slots, name);
+      if (!other) return refuse("plot", "no channel '" + trim(name) + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
       others.push_back(decay_channel(db, *other));
     }
     plot = display::multi_channel_plot(db, decay, others, line, *station, coordinate, *kind, defaults);
@@ -255,8 +239,8 @@ int run_profile(const std::vector<std::string>& args) {
   if (!s.open(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
-  const survey::ChannelDefinition* def = find_channel(slots, channel);
-  if (!def) return refuse("profile", "no channel '" + channel + "' in the survey; channels: " + name_list(defined_names(slots)));
+  const survey::ChannelDefinition* def = survey::find_channel(slots, channel);
+  if (!def) return refuse("profile", "no channel '" + channel + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
   const std::string name = trim(def->name);
   const review::ChannelCache cache = review::ChannelCache::load(db, name, s.services.display_coordinate());
   s.session.close_database(s.state, s.ui);

@@ -86,9 +86,7 @@ int run_repeats(const std::vector<std::string>& args) {
     std::fputs(kRepeatsHelp, stderr);
     return 2;
   }
-  std::string value_name = value_text_option;
-  if (!value_name.empty()) value_name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(value_name[0])));
-  const auto value = review::output_value_from_name(value_name);
+  const auto value = review::output_value_from_any_case(value_text_option);
   if (!value) return refuse("repeats", "no value '" + value_text_option + "'; values: mean, median, minimum, maximum");
   const auto station = parse_single(station_text);
   if (!station) return refuse("repeats", "the station '" + station_text + "' is not a number");

@@ -36,10 +36,8 @@ std::string copied_list() {
 
 // The definition of a channel by its trimmed name; an empty one (no windows, no delays) when the
 // survey does not define it.
-survey::ChannelDefinition find_channel(const survey::ChannelSlots& slots, std::string_view name) {
-  for (const survey::ChannelDefinition& c : slots) {
-    if (c.defined() && equals_ignore_case(trim(c.name), trim(name))) return c;
-  }
+survey::ChannelDefinition channel_or_empty(const survey::ChannelSlots& slots, std::string_view name) {
+  if (const survey::ChannelDefinition* c = survey::find_channel(slots, name)) return *c;
   survey::ChannelDefinition none;
   none.name = trim(name);
   return none;
@@ -191,8 +189,8 @@ InterpolationResult interpolate_time_base(db::Database& db, const InterpolationS
   ui.log_line("Starting interpolation");
   try {
     const survey::ChannelSlots slots = survey::load_channel_definitions(db);
-    const survey::ChannelDefinition from = find_channel(slots, origin_name);
-    survey::ChannelDefinition to = find_channel(slots, target_name);
+    const survey::ChannelDefinition from = channel_or_empty(slots, origin_name);
+    survey::ChannelDefinition to = channel_or_empty(slots, target_name);
 
     const survey::TimeWindows origin_windows = survey::load_windows(db, origin_name);
     if (origin_windows.empty()) {
@@ -205,7 +203,7 @@ InterpolationResult interpolate_time_base(db::Database& db, const InterpolationS
                         "wish to select them from one of the other channels?") == Answer::Yes) {
         if (select_target_windows) select_target_windows();
         target_windows = survey::load_windows(db, target_name);
-        to = find_channel(survey::load_channel_definitions(db), target_name);
+        to = channel_or_empty(survey::load_channel_definitions(db), target_name);
       }
       if (target_windows.empty()) {
         ui.message("No time windows have been defined for the target channel");

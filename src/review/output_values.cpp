@@ -1,5 +1,7 @@
 #include "review/output_values.hpp"
 
+#include "common/text.hpp"
+
 namespace veldar::review {
 
 const OutputValueCodes& output_value_codes(OutputValue v) {
@@ -12,6 +14,13 @@ const OutputValueCodes& output_value_codes(OutputValue v) {
 std::optional<OutputValue> output_value_from_name(std::string_view name) {
   for (const auto& c : kOutputValues) {
     if (c.name == name) return c.value;
+  }
+  return std::nullopt;
+}
+
+std::optional<OutputValue> output_value_from_any_case(std::string_view name) {
+  for (const auto& c : kOutputValues) {
+    if (equals_ignore_case(c.name, name)) return c.value;
   }
   return std::nullopt;
 }

@@ -33,6 +33,8 @@ inline constexpr std::string_view kOutputValueRaw = "RAW";
 const OutputValueCodes& output_value_codes(OutputValue v);
 // Lookups; nullopt for a name or code outside the table ("RAW" included).
 std::optional<OutputValue> output_value_from_name(std::string_view name);
+// The same by a name in any case ("mean", "MEDIAN"), as options are typed.
+std::optional<OutputValue> output_value_from_any_case(std::string_view name);
 std::optional<OutputValue> output_value_from_merge_code(int code);
 std::optional<OutputValue> output_value_from_output_code(int code);
 

@@ -6,6 +6,20 @@ namespace veldar::survey {
 
 bool ChannelDefinition::defined() const { return !trim(name).empty(); }
 
+const ChannelDefinition* find_channel(const ChannelSlots& slots, std::string_view name) {
+  const std::string wanted = trim(name);
+  for (const ChannelDefinition& c : slots)
+    if (c.defined() && equals_ignore_case(trim(c.name), wanted)) return &c;
+  return nullptr;
+}
+
+std::vector<std::string> defined_channel_names(const ChannelSlots& slots) {
+  std::vector<std::string> names;
+  for (const ChannelDefinition& c : slots)
+    if (c.defined()) names.push_back(trim(c.name));
+  return names;
+}
+
 int defined_channel_count(const ChannelSlots& slots) {
   int n = 0;
   for (const ChannelDefinition& c : slots) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldar::survey {
 
@@ -55,6 +56,12 @@ int defined_channel_count(const ChannelSlots& slots);
 // slots after them are emptied (units "V/A"). A header with channels 1, 2 and 5 named ends
 // with them in slots 1, 2 and 3.
 void compact_channels(ChannelSlots& slots);
+
+// The defined slot whose name equals `name`, both trimmed and compared without regard to case;
+// nullptr when the survey defines no such channel.
+const ChannelDefinition* find_channel(const ChannelSlots& slots, std::string_view name);
+// The trimmed names of the defined slots, in slot order (the list Combo_input_channel).
+std::vector<std::string> defined_channel_names(const ChannelSlots& slots);
 
 // Merged channels (made by the merge of an early-time and a late-time channel) carry "MERGED"
 // in their name in any case.

@@ -73,14 +73,6 @@ DefineChannelForm open_define_channel(const ChannelSlots& slots, int slot,
   return f;
 }
 
-std::vector<std::string> defined_channel_names(const ChannelSlots& slots) {
-  std::vector<std::string> names;
-  for (const ChannelDefinition& c : slots) {
-    if (c.defined()) names.push_back(trim(c.name));
-  }
-  return names;
-}
-
 void choose_device(DefineChannelForm& form, std::string_view device, float device_area,
                    float device_delay) {
   if (trim(form.name).empty()) form.name = trim(device);

@@ -56,9 +56,6 @@ DefineChannelForm define_channel_form(const ChannelDefinition& channel);
 DefineChannelForm open_define_channel(const ChannelSlots& slots, int slot,
                                       const CurrentTransmitter& transmitter, float base_frequency);
 
-// Names of the defined slots, in slot order (the list Combo_input_channel).
-std::vector<std::string> defined_channel_names(const ChannelSlots& slots);
-
 // Choosing a device: an empty name becomes the device name; the device's area ("0") and delay
 // ("0.000") replace empty or non-numeric area and delay fields.
 void choose_device(DefineChannelForm& form, std::string_view device, float device_area,

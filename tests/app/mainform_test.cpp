@@ -234,7 +234,7 @@ class MainFormTest : public QObject {
     MainForm& form = start_form();
     const char* const later[] = {"Data File", "Channel", "Line", "Station", "Block Number",
                                  "Analogue Channel", "Frequency", "&Print", "Print &Options",
-                                 "Plots", "&AMIRA", "&Zonge",
+                                 "&AMIRA", "&Zonge",
                                  "&FLD", "&UBC", "&XYZ"};
     for (int round = 0; round < 2; ++round) {
       for (const char* caption : later) {
@@ -252,7 +252,7 @@ class MainFormTest : public QObject {
     QCOMPARE(form.mainmenu()->visible_panel(), before);
     // Items that work are not marked.
     for (const char* caption : {"&Statistics", "&Import EM Data", "Data S&kips", "Program",
-                                "Print Set&up ...", "&Merge", "&Interpolate Time-base"}) {
+                                "Print Set&up ...", "&Merge", "&Interpolate Time-base", "Plots"}) {
       QVERIFY2(!veldar::app::is_marked_not_available(item(caption)), caption);
     }
   }

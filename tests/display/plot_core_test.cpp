@@ -421,3 +421,55 @@ TEST(Symlog, ForwardInverseAndTicks) {
 
 }  // namespace
 }  // namespace veldar::display
+
+#include "display/core/plot_defaults_check.hpp"
+
+namespace veldar::display {
+namespace {
+
+TEST(PlotDefaultsCheck, ProblemsInTheFormsOrder) {
+  struct Case {
+    PlotDefaultsTexts texts;
+    std::string problem;
+  };
+  auto with = [](auto change) {
+    PlotDefaultsTexts t;
+    t.min_response = "1";
+    t.max_response = "1000";
+    t.min_decay = "-5";
+    t.max_decay = "0";
+    change(t);
+    return t;
+  };
+  const Case cases[] = {
+      {with([](auto&) {}), ""},
+      {with([](auto& t) { t.auto_response = false; t.min_response = "x"; }), "The minimum response is not valid"},
+      {with([](auto& t) { t.auto_response = false; t.max_response = ""; }), "The maximum response is not valid"},
+      {with([](auto& t) { t.auto_response = false; t.max_response = "1"; }), "The minimum response must be less than the maximum"},
+      {with([](auto& t) { t.min_response = "x"; }), ""},  // auto: the box is not used
+      {with([](auto& t) { t.linear_cutoff = "one"; }), "The linear cutoff is not valid"},
+      {with([](auto& t) { t.linear_cutoff = "0"; }), "The linear cutoff must be positive"},
+      {with([](auto& t) { t.auto_decay = false; t.max_decay = "-6"; }), "The minimum decay must be less than the maximum"},
+      {with([](auto& t) { t.auto_decay = false; t.min_decay = "1e99"; }), "The minimum decay is not valid"},
+      {with([](auto& t) { t.auto_response = false; t.min_response = "x"; t.linear_cutoff = "0"; }),
+       "The minimum response is not valid"},  // the first in the form's order
+  };
+  for (const auto& c : cases) {
+    const PlotDefaultsCheck r = check_plot_defaults(c.texts);
+    EXPECT_EQ(r.problem, c.problem);
+    EXPECT_EQ(r.defaults.has_value(), c.problem.empty()) << c.problem;
+  }
+  PlotDefaultsTexts fixed = with([](auto& t) {
+    t.auto_response = false;
+    t.linear_cutoff = "0.25";
+  });
+  const auto d = check_plot_defaults(fixed).defaults;
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->auto_response);
+  EXPECT_EQ(d->response_min, 1.0);
+  EXPECT_EQ(d->response_max, 1000.0);
+  EXPECT_EQ(d->linear_cutoff, 0.25);
+}
+
+}  // namespace
+}  // namespace veldar::display

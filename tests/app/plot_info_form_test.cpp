@@ -1,0 +1,65 @@
+// "Defaults for Plotting Data": checked as typed, stored in the preferences only when right.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/plot_info_form.hpp"
+#include "app/recording_interaction.hpp"
+
+using veldar::app::PlotInfoForm;
+using veldar::app::Preferences;
+using veldar::testing::RecordingInteraction;
+
+class PlotInfoFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheStoredDefaults() {
+    Preferences prefs;
+    prefs.linear_cutoff = 0.5f;
+    prefs.auto_scale_decay = false;
+    RecordingInteraction ui;
+    PlotInfoForm form(prefs, ui);
+    QCOMPARE(form.windowTitle(), QString("Defaults for Plotting Data"));
+    QCOMPARE(form.findChild<QLineEdit*>("Text_linear_cutoff")->text(), QString("0.5"));
+    QVERIFY(!form.findChild<QCheckBox*>("Check_auto_decay")->isChecked());
+    QCOMPARE(form.findChild<QLineEdit*>("Text_min_decay")->text(), QString("-5"));
+    QVERIFY(!form.findChild<QCheckBox*>("Check_preferred_graphics")->isEnabled());
+  }
+
+  void doneWithoutChangesClosesAsCancel() {
+    Preferences prefs;
+    RecordingInteraction ui;
+    PlotInfoForm form(prefs, ui);
+    form.findChild<QPushButton*>("Command_done")->click();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(!form.changed());
+  }
+
+  void aBadRangeIsRefusedAndNothingStored() {
+    Preferences prefs;
+    RecordingInteraction ui;
+    PlotInfoForm form(prefs, ui);
+    form.findChild<QCheckBox*>("Check_auto_response")->setChecked(false);
+    form.findChild<QLineEdit*>("Text_min_response")->setText("100");
+    form.findChild<QLineEdit*>("Text_max_response")->setText("10");
+    form.findChild<QPushButton*>("Command_done")->click();
+    QCOMPARE(ui.messages, std::vector<std::string>{"The minimum response must be less than the maximum"});
+    QVERIFY(!form.changed());
+    QCOMPARE(prefs.min_response, 0.0f);
+
+    form.findChild<QLineEdit*>("Text_max_response")->setText("1000");
+    form.findChild<QLineEdit*>("Text_linear_cutoff")->setText("2");
+    form.findChild<QPushButton*>("Command_done")->click();
+    QVERIFY(form.changed());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(!prefs.auto_scale_response);
+    QCOMPARE(prefs.min_response, 100.0f);
+    QCOMPARE(prefs.max_response, 1000.0f);
+    QCOMPARE(prefs.linear_cutoff, 2.0f);
+  }
+};
+
+QTEST_MAIN(PlotInfoFormTest)
+#include "plot_info_form_test.moc"

@@ -246,46 +246,65 @@ class AmiraReader {
     host_.ui().message(text + shown(value) + " " + on_line(line));
   }
 
-  // Keyword and value pairs, applied in order. Where the line writes "KEYWORD=value", a value
-  // runs to the next keyword, so a value with blanks ("INSTRUMENT=Zonge GDP-32") or colons
-  // ("TIME=10:22:05") stays one value.
-  void apply_pairs(std::string text, long line) {
-    if (text.find('=') != std::string::npos) {
-      apply_assignments(text, line);
-      return;
-    }
-    while (!text.empty()) {
-      const std::string keyword = to_upper(next_amira_token(text));
-      const std::string value = next_amira_token(text);
+  // Keyword and value pairs, applied in order: a keyword followed by "=", ":" or a blank, then
+  // its value. A free-text value written after "=" ("INSTRUMENT=Zonge GDP-32") runs to the next
+  // "KEYWORD=", and a time keeps its colons ("TIME=10:22:05").
+  void apply_pairs(const std::string& text, long line) {
+    const std::vector<Token> t = tokens(text);
+    for (std::size_t i = 0; i < t.size();) {
+      const Token& key = t[i++];
+      const std::string keyword = to_upper(key.text);
+      std::string value = i < t.size() ? t[i++].text : std::string();
+      if (keyword == "TIME") {
+        while (i < t.size() && t[i - 1].ended_by == ':') value += ":" + t[i++].text;
+      } else if (key.ended_by == '=' && free_text(keyword)) {
+        while (i < t.size() && t[i].ended_by != '=' && t[i].ended_by != ':' &&
+               t[i - 1].ended_by != '=' && t[i - 1].ended_by != ':') {
+          value += " " + t[i++].text;
+        }
+      }
       if (keyword.empty() && value.empty()) continue;
       apply(keyword, value, line);
     }
   }
 
-  void apply_assignments(const std::string& text, long line) {
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == ';' || c == '\'' || c == '\t'; };
-    struct Pair {
-      std::string keyword;
-      std::size_t keyword_start;
-      std::size_t value_start;
-    };
-    std::vector<Pair> pairs;
-    for (std::size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
-      std::size_t end = eq;
-      while (end > 0 && text[end - 1] == ' ') --end;
-      std::size_t start = end;
-      while (start > 0 && !separator(text[start - 1]) && text[start - 1] != '=') --start;
-      pairs.push_back({to_upper(text.substr(start, end - start)), start, eq + 1});
+  struct Token {
+    std::string text;
+    char ended_by = ' ';  // '=' or ':' when one follows the token, else ' '
+  };
+
+  // The tokens of a line as next_amira_token gives them, each with the separator after it.
+  static std::vector<Token> tokens(const std::string& text) {
+    auto separator = [](char c) { return kAmiraDelimiters.find(c) != std::string_view::npos; };
+    std::vector<Token> out;
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    for (;;) {
+      while (p < n && text[p] == ' ') ++p;
+      if (p >= n) break;
+      const std::size_t start = p;
+      while (p < n && !separator(text[p])) ++p;
+      Token t{text.substr(start, p - start), ' '};
+      // The separator that ends the token, after any blanks ("LINE = 10", "1 , 2").
+      std::size_t q = p;
+      while (q < n && text[q] == ' ') ++q;
+      if (q < n && separator(text[q])) {
+        if (text[q] == '=' || text[q] == ':') t.ended_by = text[q];
+        p = q + 1;
+      } else {
+        p = q;
+      }
+      out.push_back(std::move(t));
     }
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const std::size_t stop = i + 1 < pairs.size() ? pairs[i + 1].keyword_start : text.size();
-      std::string value = trim(text.substr(pairs[i].value_start,
-                                           stop > pairs[i].value_start ? stop - pairs[i].value_start
-                                                                       : 0));
-      while (!value.empty() && (value.back() == ',' || value.back() == ';')) value.pop_back();
-      if (pairs[i].keyword.empty()) continue;
-      apply(pairs[i].keyword, trim(value), line);
+    return out;
+  }
+
+  static bool free_text(const std::string& keyword) {
+    for (const char* k : {"INST", "INSTRUMENT", "TEMINST", "TX_TYPE", "PROJECT", "OPERATOR",
+                          "DATATYPE"}) {
+      if (keyword == k) return true;
     }
+    return false;
   }
 
   // A number for `keyword`, or nullopt after its error.

@@ -34,7 +34,9 @@ std::string file(const std::string& header, const std::string& columns,
 }
 
 TEST(AmiraReader, KeywordsTakeAnEqualsSignAColonOrABlank) {
-  for (const char* header : {"LINE=10 C=Z", "LINE:10 C:Z", "LINE 10 C Z", "line = 10, c = Z"}) {
+  for (const char* header : {"LINE=10 C=Z", "LINE:10 C:Z", "LINE 10 C Z", "line = 10, c = Z",
+                             "LINE=10 C Z", "INSTRUMENT=Zonge GDP-32 LINE=10 C=Z",
+                             "INST PEM LINE 10 C Z"}) {
     SCOPED_TRACE(header);
     ScriptedInteraction ui;
     ScanHost host(ui);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -462,9 +463,18 @@ void Recordset::close() {
 }
 
 long Recordset::field_index(std::string_view name) const {
-  const std::string key = lower(name);
+  // Called for every field of every row: compared in place, without a lowered copy.
+  const auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (std::tolower(static_cast<unsigned char>(a[k])) !=
+          std::tolower(static_cast<unsigned char>(b[k])))
+        return false;
+    }
+    return true;
+  };
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (lower(names_[i]) == key) return static_cast<long>(i);
+    if (same(names_[i], name)) return static_cast<long>(i);
   }
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return -1;

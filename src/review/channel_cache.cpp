@@ -94,39 +94,46 @@ ChannelCache ChannelCache::load(db::Database& db, std::string_view channel,
   std::vector<float> fields;
   std::vector<float> flags;
   std::vector<float> errors;
+  // Fields by their place in the SELECT above: a quarter of a million rows are read here.
+  enum Column : std::size_t {
+    kId, kRawChannel, kTxId, kRxId, kStation, kDateTime, kLine, kCycles, kCurrent, kPotential,
+    kResistance, kVoltage, kBlock, kData, kAttenuator, kGain, kFilter, kSoftware, kInterpolated,
+    kFieldMask, kMaskA, kMaskB, kMaskU, kMaskUA, kMaskUB
+  };
+  const std::size_t position = c.coordinate_ == "TxID" ? kTxId : c.coordinate_ == "RxID" ? kRxId : kStation;
   for (; !rs.eof(); rs.move_next()) {
     CachedReading r;
-    r.id = whole(rs.field("ID"));
-    r.raw_channel = whole(rs.field("RawChannel"));
-    r.tx_id = whole(rs.field("TxID"));
-    r.rx_id = whole(rs.field("RxID"));
-    r.position = rs.field(c.coordinate_).as_float();
-    if (auto t = from_iso(text_or_empty(rs.field("ReadingDateTime")))) r.reading_time = *t;
-    r.survey_line = text_or_empty(rs.field("SurveyLine"));
-    r.attenuator = text_or_empty(rs.field("Attenuator"));
-    r.gain = gain_text(rs.field("Gain"));
-    r.filter = text_or_empty(rs.field("Filter"));
-    r.software_version = text_or_empty(rs.field("SoftwareVersion"));
-    r.interpolated_from = text_or_empty(rs.field("InterpolatedFrom"));
-    r.field_mask = mask_text(rs.field("FieldMask"));
-    r.mask_a = mask_text(rs.field("Mask_A"));
-    r.mask_b = mask_text(rs.field("Mask_B"));
-    r.mask_u = mask_text(rs.field("Mask_U"));
-    r.mask_ua = mask_text(rs.field("Mask_UA"));
-    r.mask_ub = mask_text(rs.field("Mask_UB"));
+    r.id = whole(rs.field_at(kId));
+    r.raw_channel = whole(rs.field_at(kRawChannel));
+    r.tx_id = whole(rs.field_at(kTxId));
+    r.rx_id = whole(rs.field_at(kRxId));
+    r.position = rs.field_at(position).as_float();
+    if (auto t = from_iso(text_or_empty(rs.field_at(kDateTime)))) r.reading_time = *t;
+    r.survey_line = text_or_empty(rs.field_at(kLine));
+    r.attenuator = text_or_empty(rs.field_at(kAttenuator));
+    r.gain = gain_text(rs.field_at(kGain));
+    r.filter = text_or_empty(rs.field_at(kFilter));
+    r.software_version = text_or_empty(rs.field_at(kSoftware));
+    r.interpolated_from = text_or_empty(rs.field_at(kInterpolated));
+    r.field_mask = mask_text(rs.field_at(kFieldMask));
+    r.mask_a = mask_text(rs.field_at(kMaskA));
+    r.mask_b = mask_text(rs.field_at(kMaskB));
+    r.mask_u = mask_text(rs.field_at(kMaskU));
+    r.mask_ua = mask_text(rs.field_at(kMaskUA));
+    r.mask_ub = mask_text(rs.field_at(kMaskUB));
     c.readings_.push_back(std::move(r));
 
     const std::size_t base = fields.size();
     fields.resize(base + cols, kBlank);
     flags.resize(base + cols, 0.0f);
     fields[base] = 0.0f;
-    fields[base + kFieldCycles] = field_value(rs.field("NumberCycles"));
-    fields[base + kFieldCurrent] = field_value(rs.field("TransmitterCurrent"));
-    fields[base + kFieldSelfPotential] = field_value(rs.field("SelfPotential"));
-    fields[base + kFieldContactResistance] = field_value(rs.field("ContactResistance"));
-    fields[base + kFieldVoltage] = field_value(rs.field("ReadingVoltage"));
-    fields[base + kFieldBlock] = field_value(rs.field("BlockNumber"));
-    const db::WindowData data = db::decode_data_binary(rs.field("DataBinary").as_bytes(), nwin);
+    fields[base + kFieldCycles] = field_value(rs.field_at(kCycles));
+    fields[base + kFieldCurrent] = field_value(rs.field_at(kCurrent));
+    fields[base + kFieldSelfPotential] = field_value(rs.field_at(kPotential));
+    fields[base + kFieldContactResistance] = field_value(rs.field_at(kResistance));
+    fields[base + kFieldVoltage] = field_value(rs.field_at(kVoltage));
+    fields[base + kFieldBlock] = field_value(rs.field_at(kBlock));
+    const db::WindowData data = db::decode_data_binary(rs.field_at(kData).as_bytes(), nwin);
     std::copy(data.values.begin(), data.values.end(), fields.begin() + static_cast<std::ptrdiff_t>(base + kFirstWindowField));
     if (c.merged_) {
       errors.insert(errors.end(), data.second.begin(), data.second.end());

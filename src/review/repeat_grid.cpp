@@ -108,37 +108,38 @@ RepeatGrid repeat_grid(const ChannelCache& cache, const StationRepeats& repeats,
   g.rows.emplace_back(width);  // the empty row between repeats and summary
   const char* labels[] = {"Min", "Max", "Mean", "Med", "StdDev", "StdErr"};
   const RepeatSetView view = repeats.view(cache);
+  // Each column is reduced once; its six figures fill the six rows.
+  std::vector<std::vector<std::string>> summary(6, std::vector<std::string>(width));
+  for (int s = 0; s < 6; ++s) summary[static_cast<std::size_t>(s)][0] = labels[s];
   ReductionWork work;
-  for (int s = 1; s <= 6; ++s) {
-    std::vector<std::string> row(width);
-    row[0] = labels[s - 1];
-    const auto row_kind = static_cast<SummaryRow>(s);
-    auto figure = [&](int field, bool fixed2) -> std::string {
-      const RepeatSummary sum = reduce_repeat_field(view, static_cast<std::size_t>(field), work);
-      const double v = sum.row(row_kind);
-      if (sum.n == 0 || !is_present(v)) return "N/A ";
-      return fixed2 ? format_fixed(v, 2) + " " : scientific(v) + " ";
-    };
-    if (merged) {
-      if (row_kind == SummaryRow::StdDev && !repeats.empty()) {
-        const auto errors = cache.window_errors(repeats.reading(repeats.size() - 1));
-        for (int w = 1; w <= nwin && w <= static_cast<int>(errors.size()); ++w) {
-          const float e = errors[static_cast<std::size_t>(w - 1)];
-          row[static_cast<std::size_t>(kGridFirstWindowColumn + w - 1)] =
-              is_present(e) ? scientific(e) + " " : "N/A ";
-        }
-      }
-    } else if (!repeats.empty()) {
-      row[kGridCurrentColumn] = figure(kFieldCurrent, true);
-      for (int w = 1; w <= nwin; ++w)
-        row[static_cast<std::size_t>(kGridFirstWindowColumn + w - 1)] = figure(window_field(w), false);
-      const auto after = static_cast<std::size_t>(kGridFirstWindowColumn + nwin);
-      row[after] = figure(kFieldSelfPotential, true);
-      row[after + 1] = figure(kFieldContactResistance, true);
-      row[after + 2] = figure(kFieldVoltage, true);
+  auto fill = [&](std::size_t column, int field, bool fixed2) {
+    const RepeatSummary sum = reduce_repeat_field(view, static_cast<std::size_t>(field), work);
+    for (int s = 1; s <= 6; ++s) {
+      const double v = sum.row(static_cast<SummaryRow>(s));
+      summary[static_cast<std::size_t>(s - 1)][column] =
+          (sum.n == 0 || !is_present(v)) ? "N/A " : (fixed2 ? format_fixed(v, 2) : scientific(v)) + " ";
     }
-    g.rows.push_back(std::move(row));
+  };
+  if (merged) {
+    if (!repeats.empty()) {
+      const auto errors = cache.window_errors(repeats.reading(repeats.size() - 1));
+      auto& row = summary[static_cast<std::size_t>(SummaryRow::StdDev) - 1];
+      for (int w = 1; w <= nwin && w <= static_cast<int>(errors.size()); ++w) {
+        const float e = errors[static_cast<std::size_t>(w - 1)];
+        row[static_cast<std::size_t>(kGridFirstWindowColumn + w - 1)] =
+            is_present(e) ? scientific(e) + " " : "N/A ";
+      }
+    }
+  } else if (!repeats.empty()) {
+    fill(kGridCurrentColumn, kFieldCurrent, true);
+    for (int w = 1; w <= nwin; ++w)
+      fill(static_cast<std::size_t>(kGridFirstWindowColumn + w - 1), window_field(w), false);
+    const auto after = static_cast<std::size_t>(kGridFirstWindowColumn + nwin);
+    fill(after, kFieldSelfPotential, true);
+    fill(after + 1, kFieldContactResistance, true);
+    fill(after + 2, kFieldVoltage, true);
   }
+  for (auto& row : summary) g.rows.push_back(std::move(row));
   return g;
 }
 

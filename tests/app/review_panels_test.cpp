@@ -132,6 +132,21 @@ class ReviewPanelsTest : public QObject {
     QCOMPARE(panels_->overview_grid()->item(0, 0)->text(), QString("1/2     "));
   }
 
+  void summaryRowsReduceTheAcceptedRepeats() {
+    QVERIFY(panels_->open_cell(0, 0));
+    // Two repeats, an empty row, then Min, Max, Mean, Med, StdDev, StdErr.
+    QCOMPARE(grid()->rowCount(), 9);
+    QCOMPARE(grid()->item(3, 0)->text(), QString("Min"));
+    QCOMPARE(grid()->item(3, 12)->text(), QString("1.0000E-04 "));
+    QCOMPARE(grid()->item(5, 0)->text(), QString("Mean"));
+    QCOMPARE(grid()->item(5, 12)->text(), QString("1.1000E-04 "));
+    QCOMPARE(grid()->item(5, 11)->text(), QString("10.00 "));
+    QCOMPARE(grid()->item(7, 11)->text(), QString("0.00 "));  // StdDev of two equal currents
+    click_cell(grid(), 0, 1);  // repeat 1 rejected: the figures are repeat 2's
+    QCOMPARE(grid()->item(3, 12)->text(), QString("1.2000E-04 "));
+    QCOMPARE(grid()->item(4, 12)->text(), QString("1.2000E-04 "));
+  }
+
   void clickingARepeatPointSwitchesItsWindow() {
     QVERIFY(panels_->open_cell(0, 0));
     panels_->switch_display();

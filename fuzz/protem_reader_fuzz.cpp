@@ -1,14 +1,8 @@
 // Detection and both passes of the PROTEM reader take any file a person points them at: they may
 // not crash, hang or read out of bounds, and a record never hands over more than one channel or
 // more than 20 windows.
-#include <cstdint>
-#include <cstdlib>
-#include <sstream>
-#include <string>
-
-#include "import/detect.hpp"
 #include "import/protem_reader.hpp"
-#include "silent_interaction.hpp"
+#include "reader_fuzz_host.hpp"
 
 namespace {
 
@@ -22,58 +16,31 @@ class YearInteraction : public veldar::fuzz::SilentInteraction {
   }
 };
 
-class FuzzHost : public veldar::import::ImportHost {
+// Checks each record as the store pass hands it over, and accepts its header block.
+class ProtemFuzzHost : public veldar::fuzz::ReaderFuzzHost {
  public:
-  explicit FuzzHost(veldar::Interaction& ui) : ui_(ui) {}
-  veldar::import::ImportState& state() override { return state_; }
-  veldar::Interaction& ui() override { return ui_; }
-  veldar::import::ChangePolicies& policies() override { return policies_; }
-  int rx_id_chars() const override { return 0; }
-  const veldar::survey::SurveyHeader* survey() const override { return nullptr; }
-  void log(const std::string&) override {}
-  void counters_changed() override {}
-  void register_data_file(const std::string&) override {}
-  bool confirm_line(const std::string&, std::string&) override { return true; }
-  int store_header_block() override { return 0; }
-  int store_reading_block(int) override { return 0; }
+  using ReaderFuzzHost::ReaderFuzzHost;
   int store_channel_readings(int, bool) override {
-    check_block();
-    return 0;
-  }
-  void store_station(float, double, float) override {}
-  void add_line_list_row() override {}
-  int store_protem_header_block() override { return 0; }
-
-  void check_block() const {
     const auto& d = state_.data;
     if (d.channels.size() != 1 || d.windows.size() > 20 || d.windows.size() < 19) std::abort();
     const auto& c = d.channels[0];
     if (c.values.size() != d.windows.size() || c.input_name.size() > 32) std::abort();
+    return 0;
   }
-
-  veldar::import::ImportState state_;
-  veldar::import::ChangePolicies policies_;
-
- private:
-  veldar::Interaction& ui_;
+  int store_protem_header_block() override { return 0; }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  {
-    std::istringstream in(text);
-    const std::optional<std::string> first = veldar::import::first_data_line(in);
-    if (first) veldar::import::detect_reader(*first);
-  }
+  using namespace veldar;
+  const std::string text = fuzz::input_text(data, size);
+  fuzz::detect_first_line(text);
   YearInteraction ui;
-  FuzzHost host(ui);
-  for (const auto mode : {veldar::import::PassMode::Scan, veldar::import::PassMode::Store}) {
+  ProtemFuzzHost host(ui);
+  for (const auto mode : {import::PassMode::Scan, import::PassMode::Store}) {
     host.state_.mode = mode;
-    std::istringstream in(text);
-    const veldar::import::ReaderOutcome out = veldar::import::import_protem_file(in, host);
-    if (out.lines_read < 0) std::abort();
+    fuzz::read_pass(text, host, import::import_protem_file);
     if (host.state_.inputs.size() > 32) std::abort();
   }
   return 0;

@@ -286,22 +286,26 @@ std::string ReviewPanels::channel() const { return channel_->currentText().toStd
 bool ReviewPanels::plot_shown() const { return pages_->currentIndex() == 1; }
 
 void ReviewPanels::load() {
-  db::Database* db = c_.database();
+  cache_ = review::ChannelCache{};
+  refresh_channel_lists();
+}
+
+void ReviewPanels::refresh_channel_lists() {
   const QString keep = channel_->currentText();
   QSignalBlocker b1(channel_), b3(channel3_);
   channel_->clear();
   channel3_->clear();
-  cache_ = review::ChannelCache{};
-  if (db == nullptr) return;
-  for (const auto& c : c_.channels()) {
-    if (!c.defined()) continue;
-    channel_->addItem(q(trim(c.name)));
-    channel3_->addItem(q(trim(c.name)));
+  if (c_.database() == nullptr) return;
+  // Channels made since (a merge, an interpolation target) are offered too.
+  for (const std::string& name : survey::defined_channel_names(c_.channels())) {
+    channel_->addItem(q(name));
+    channel3_->addItem(q(name));
   }
   if (!keep.isEmpty() && channel_->findText(keep) >= 0) {
     channel_->setCurrentText(keep);
     channel3_->setCurrentText(keep);
   }
+  if (channel() != cache_.channel()) cache_.mark_stale();
 }
 
 bool ReviewPanels::ensure_cache() {
@@ -335,7 +339,7 @@ void ReviewPanels::set_channel(const QString& name) {
 
 void ReviewPanels::show_overview() {
   if (c_.database() == nullptr) return;
-  if (channel_->count() == 0) load();
+  refresh_channel_lists();
   fill_overview();
   c_.mainmenu->show_repeat_panel(false);
   c_.mainmenu->show_section_frame(true);

@@ -95,6 +95,7 @@ class ReviewPanels : public QObject {
   void build_section(QFrame* frame);
   void build_repeat_panel(QFrame* frame);
   bool ensure_cache();
+  void refresh_channel_lists();
   std::string channel() const;
   void set_channel(const QString& name);
   void fill_overview();

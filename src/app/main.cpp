@@ -157,9 +157,16 @@ int main(int argc, char** argv) {
                                         ui);
   };
   review_context.define_plot = [&] { form.show_plot_defaults(); };
+  review_context.set_auto_scale = [&](bool decay, bool on) {
+    app::Preferences& p = form.shell().preferences();
+    (decay ? p.auto_scale_decay : p.auto_scale_response) = on;
+    form.shell().write_preferences();
+  };
   app::ReviewPanels review_panels(review_context);
   QObject::connect(&form, &app::MainForm::plotDefaultsChanged, &review_panels,
                    &app::ReviewPanels::redraw);
+  QObject::connect(&form, &app::MainForm::savePlotChosen, &review_panels,
+                   &app::ReviewPanels::save_plot_as);
   QObject::connect(&thresholds_panel, &app::ThresholdsPanel::displayResults, &review_panels,
                    &app::ReviewPanels::show_overview);
   if (QAction* item = form.action("&Display Data")) {

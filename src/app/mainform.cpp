@@ -123,6 +123,8 @@ void MainForm::build_menus() {
   print_options_ = add(file, "Print &Options");
   mark_not_available(print_options_, "printing of plots");
   mark_not_available(add(file, "&Print"), "printing of plots");
+  QAction* save_plot = add(file, "Save Plot &As ...");
+  connect(save_plot, &QAction::triggered, this, [this] { emit savePlotChosen(); });
   file_separators_.push_back(file->addSeparator());
   for (std::size_t i = 0; i < recent_.size(); ++i) {
     recent_[i] = add(file, QStringLiteral("&%1").arg(i + 1));

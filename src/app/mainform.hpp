@@ -97,6 +97,8 @@ class MainForm : public QMainWindow, public ShellView {
   void displayCoordinateChanged();
   // The plot defaults were changed and stored: plots are drawn again.
   void plotDefaultsChanged();
+  // "Save Plot As ...": the plot on show is written to a file.
+  void savePlotChosen();
   // "&Header" was chosen and may open the survey design form.
   void headerChosen();
   // A "&Time Channel for ..." entry was chosen.

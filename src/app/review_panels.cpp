@@ -182,13 +182,15 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   multi_side_ = new QComboBox;
   multi_side_->setObjectName("Combo_multi_side");
   multi_side_->addItems({"Both", "Before", "After"});
+  auto_scale_ = new QCheckBox("Auto Scale");
+  auto_scale_->setObjectName("Check_auto_scale");
   auto* define = new QPushButton("Define Plot");
   define->setObjectName("Command_define_plot_ranges");
   connect(define, &QPushButton::clicked, this, [this] {
     if (c_.define_plot) c_.define_plot();
   });
   for (QWidget* w : std::initializer_list<QWidget*>{multi_station_, multi_channel_, multi_all_,
-                                                    multi_count_, multi_side_, define})
+                                                    multi_count_, multi_side_, auto_scale_, define})
     multi->addWidget(w);
   multi->addStretch(1);
   layout->addLayout(multi);
@@ -239,8 +241,15 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   connect(switch_, &QPushButton::clicked, this, &ReviewPanels::switch_display);
   for (QComboBox* box : {value_, kind_})
     connect(box, &QComboBox::currentIndexChanged, this, [this] {
+      show_auto_scale();
       if (plot_shown()) draw_plot();
     });
+  connect(auto_scale_, &QCheckBox::clicked, this, [this](bool on) {
+    if (c_.set_auto_scale)
+      c_.set_auto_scale(kind_->currentIndex() == static_cast<int>(display::PlotKind::RateOfDecay), on);
+    if (plot_shown()) draw_plot();
+  });
+  show_auto_scale();
   connect(channel3_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!name.isEmpty() && name != channel_->currentText()) channel_->setCurrentText(name);
   });
@@ -520,8 +529,27 @@ void ReviewPanels::switch_display() {
   if (to_plot) draw_plot();
 }
 
+void ReviewPanels::show_auto_scale() {
+  const display::PlotDefaults d = c_.plot_defaults ? c_.plot_defaults() : display::PlotDefaults{};
+  const bool decay = kind_->currentIndex() == static_cast<int>(display::PlotKind::RateOfDecay);
+  QSignalBlocker block(auto_scale_);
+  auto_scale_->setChecked(decay ? d.auto_decay : d.auto_response);
+}
+
 void ReviewPanels::redraw() {
+  show_auto_scale();
   if (plot_shown()) draw_plot();
+}
+
+void ReviewPanels::save_plot_as() {
+  QWidget* shown = c_.mainmenu->visible_panel();
+  if (shown == c_.mainmenu->repeat_panel() && plot_shown()) {
+    graph_->save_plot_as();
+  } else if (shown == c_.mainmenu->section_frame() && profile_->isVisible()) {
+    profile_->save_plot_as();
+  } else {
+    c_.ui->message("There is no plot on show to save: display a station's plot or a profile first");
+  }
 }
 
 bool ReviewPanels::write_masks() {

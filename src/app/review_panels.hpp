@@ -47,6 +47,9 @@ struct ReviewContext {
   std::function<void()> changes_made;    // something was written to the survey
   std::function<void()> masks_recount;   // masks were written this visit: recount the results
   std::function<void()> define_plot;     // "Define Plot": the plot defaults form
+  // "Auto Scale" ticked or cleared: the auto setting of the decay (Rate of Decay) or of the
+  // response plots is changed and kept with the preferences.
+  std::function<void(bool decay, bool on)> set_auto_scale;
   // Merged channels built on `channel` recomputed at a station (may be empty).
   std::function<void(db::Database&, const std::string& channel, const std::string& line,
                      float station)>
@@ -73,6 +76,9 @@ class ReviewPanels : public QObject {
   void switch_display();
   // The plot defaults changed: the shown graph is drawn again.
   void redraw();
+  // Writes the plot on show (the station's graph or the line profile) to a file the person
+  // chooses; says so when no plot is shown.
+  void save_plot_as();
 
   // The repeat of a grid row or a series: toggles, window flags, current, inversion.
   void toggle_repeat(int repeat);
@@ -103,6 +109,7 @@ class ReviewPanels : public QObject {
   void fill_grid();
   void fill_toggles();
   void draw_plot();
+  void show_auto_scale();
   bool write_masks();
   void on_grid_clicked(int row, int column, bool double_click, bool right_button);
   std::vector<int> selected_repeats(int clicked_row) const;
@@ -137,6 +144,7 @@ class ReviewPanels : public QObject {
   QCheckBox* multi_station_ = nullptr;
   QCheckBox* multi_channel_ = nullptr;
   QCheckBox* multi_all_ = nullptr;
+  QCheckBox* auto_scale_ = nullptr;
   QLineEdit* multi_count_ = nullptr;
   QComboBox* multi_side_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The overview grid and the repeats panel over a small survey: cells, toggles written when the
 // station is left, Cancel, window clicks on the graph, "<" and ">", the profile.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ class ReviewPanelsTest : public QObject {
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<ReviewPanels> panels_;
   int changes_ = 0;
+  std::vector<std::pair<bool, bool>> auto_scale_;
 
   void reading(int id, double station, float first, float second, const char* mask = "RAW ") {
     const std::string line = std::string("L1") + std::string(30, ' ');
@@ -56,6 +58,9 @@ class ReviewPanelsTest : public QObject {
 
  private slots:
   void init() {
+    ui_.messages.clear();
+    ui_.inputs.clear();
+    auto_scale_.clear();
     dir_ = std::make_unique<QTemporaryDir>();
     const std::string path = (dir_->path() + "/s.mdb").toStdString();
     RecordingInteraction quiet;
@@ -89,6 +94,7 @@ class ReviewPanelsTest : public QObject {
     c.thresholds = [this]() -> const veldar::survey::ThresholdSet& { return set_; };
     c.channels = [this]() -> const veldar::survey::ChannelSlots& { return slots_; };
     c.changes_made = [this] { ++changes_; };
+    c.set_auto_scale = [this](bool decay, bool on) { auto_scale_.emplace_back(decay, on); };
     panels_ = std::make_unique<ReviewPanels>(c);
     panels_->load();
   }
@@ -172,6 +178,24 @@ class ReviewPanelsTest : public QObject {
     QCOMPARE(grid()->item(0, 11)->text(), QString("5.00 "));
     QCOMPARE(db_.scalar("SELECT TransmitterCurrent FROM [Readings Data Table] WHERE ID = 1").as_double(), 5.0);
     QCOMPARE(grid()->item(0, 12)->text(), QString("2.0000E-04"));  // 10 A → 5 A doubles
+  }
+
+  void autoScaleFollowsThePlotKind() {
+    QVERIFY(panels_->open_cell(0, 0));
+    auto* box = menu_->findChild<QCheckBox*>("Check_auto_scale");
+    auto* kind = menu_->findChild<QComboBox*>("Combo_repeatgraph");
+    QVERIFY(box->isChecked());  // auto response by default
+    box->click();
+    kind->setCurrentIndex(1);  // "Rate of Decay"
+    box->click();
+    QCOMPARE(auto_scale_, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}}));
+  }
+
+  void savingWithoutAPlotSaysWhy() {
+    panels_->show_overview();
+    panels_->save_plot_as();
+    QCOMPARE(ui_.messages, std::vector<std::string>{
+        "There is no plot on show to save: display a station's plot or a profile first"});
   }
 
   void profileNeedsTwoStations() {

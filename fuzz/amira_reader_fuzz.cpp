@@ -6,13 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veldar;
-  const std::string text = fuzz::input_text(data, size);
-  fuzz::detect_first_line(text);
-  fuzz::SilentInteraction ui;
-  fuzz::ReaderFuzzHost host(ui);
-  fuzz::read_pass(text, host, [](std::istream& in, import::ImportHost& h) {
+  const auto read = [](std::istream& in, import::ImportHost& h) {
     return import::import_amira_file(in, h, "fuzz.tem");
-  });
-  fuzz::check_block_limits_with_memory(host.state_);
+  };
+  fuzz::scan_input(data, size, read, fuzz::check_block_limits_with_memory);
   return 0;
 }

@@ -6,11 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veldar;
-  const std::string text = fuzz::input_text(data, size);
-  fuzz::detect_first_line(text);
-  fuzz::SilentInteraction ui;
-  fuzz::ReaderFuzzHost host(ui);
-  fuzz::read_pass(text, host, import::import_gdp_file);
-  fuzz::check_block_limits(host.state_);
+  fuzz::scan_input(data, size, import::import_gdp_file, fuzz::check_block_limits);
   return 0;
 }

@@ -82,4 +82,17 @@ inline void check_block_limits_with_memory(const import::ImportState& st) {
   }
 }
 
+// The whole scan of one input by a reader that needs no answers: detection on its first line,
+// one pass of `read` with a silent host, then `check` of the block it left.
+template <typename Read>
+void scan_input(const uint8_t* data, size_t size, Read read,
+                void (*check)(const import::ImportState&)) {
+  const std::string text = input_text(data, size);
+  detect_first_line(text);
+  SilentInteraction ui;
+  ReaderFuzzHost host(ui);
+  read_pass(text, host, read);
+  check(host.state_);
+}
+
 }  // namespace veldar::fuzz

@@ -72,18 +72,21 @@ int main(int argc, char** argv) {
   constexpr int kStationsPerRun = 50;
   constexpr int kRuns = 7;
   Timing panel, peer;
-  std::vector<double> data_cpu, draw_cpu;
+  std::vector<double> data_cpu, draw_cpu, load_cpu, grid_cpu;
   for (int run = 0; run < kRuns; ++run) {
     // The panel: "> " across kStationsPerRun stations of line run.
     t0 = std::chrono::steady_clock::now();
     c0 = cpu_seconds();
     veldar::review::GridCell cell{run % static_cast<int>(cache.lines().size()), 0};
     std::size_t drawn_points = 0;
-    double data_part = 0.0, draw_part = 0.0;
+    double data_part = 0.0, draw_part = 0.0, load_part = 0.0, grid_part = 0.0;
     for (int s = 0; s < kStationsPerRun; ++s) {
       const double d0 = cpu_seconds();
       const auto repeats = veldar::review::StationRepeats::load(db, cache, cell.line, cell.station);
+      const double l1 = cpu_seconds();
+      load_part += l1 - d0;
       const auto grid = veldar::review::repeat_grid(cache, repeats, windows, 0.0f, set);
+      grid_part += cpu_seconds() - l1;
       veldar::display::StationDecay sd;
       sd.window_times = times;
       sd.repeats = repeats.view(cache);
@@ -100,6 +103,8 @@ int main(int argc, char** argv) {
     panel.add(t0, c0, kStationsPerRun);
     data_cpu.push_back(data_part / kStationsPerRun);
     draw_cpu.push_back(draw_part / kStationsPerRun);
+    load_cpu.push_back(load_part / kStationsPerRun);
+    grid_cpu.push_back(grid_part / kStationsPerRun);
 
     // The peer: one prepared SELECT of the same station's readings, blobs decoded.
     t0 = std::chrono::steady_clock::now();
@@ -131,6 +136,9 @@ int main(int argc, char** argv) {
   std::printf("  of the panel's CPU: load, reduce, grid and plot matrix %.3f ms (%.1f x the SELECT), "
               "drawing %.2f ms\n",
               median(data_cpu) * 1e3, median(data_cpu) / qc, median(draw_cpu) * 1e3);
+  std::printf("  of which the repeat set %.3f ms, the grid texts and "
+              "summary rows %.3f ms\n",
+              median(load_cpu) * 1e3, median(grid_cpu) * 1e3);
 
   // The profile of a whole line: 500 stations, 31 windows, built and drawn.
   Timing profile;

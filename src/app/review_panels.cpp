@@ -599,11 +599,16 @@ void ReviewPanels::cancel() {
 }
 
 void ReviewPanels::toggle_repeat(int repeat) {
-  if (repeats_.merged()) return;
-  if (repeats_.toggle_repeat(repeat, cache_, c_.thresholds())) {
-    fill_grid();
-    fill_toggles();
+  db::Database* db = c_.database();
+  if (db == nullptr || repeats_.merged()) return;
+  try {
+    if (!repeats_.toggle_repeat(repeat, *db, cache_, c_.thresholds())) return;
+  } catch (const db::EngineError& e) {
+    c_.ui->message("An error occurred while evaluating the masks: " + e.description());
+    return;
   }
+  fill_grid();
+  fill_toggles();
 }
 
 void ReviewPanels::toggle_window(int repeat, int window) {

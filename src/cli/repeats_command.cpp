@@ -124,7 +124,7 @@ int run_repeats(const std::vector<std::string>& args) {
     if (e.kind == "accept" || e.kind == "reject") {
       if (repeats.merged()) return refuse("repeats", "the repeats of a merged channel are not accepted or rejected");
       if ((e.kind == "accept") == accepted) continue;  // already so
-      if (!repeats.toggle_repeat(*r, cache, set))
+      if (!repeats.toggle_repeat(*r, db, cache, set))
         return refuse("repeats", "block " + e.block + " is " + state + ", which cannot be " + e.kind + "ed");
     } else if (e.kind == "window-off" || e.kind == "window-on") {
       const auto w = parse_number(e.value);

@@ -57,7 +57,7 @@ void write_blob(db::Database& db, const ChannelCache& cache, std::size_t reading
 
 }  // namespace
 
-StationRepeats StationRepeats::load(db::Database& db, const ChannelCache& cache, int line_index,
+StationRepeats StationRepeats::load(db::Database&, const ChannelCache& cache, int line_index,
                                     int station_index) {
   StationRepeats s;
   const RepeatSetRange range = cache.repeat_set(line_index, station_index);
@@ -73,15 +73,6 @@ StationRepeats StationRepeats::load(db::Database& db, const ChannelCache& cache,
     s.ua_.push_back(rtrim(r.mask_ua));
     s.ub_.push_back(rtrim(r.mask_ub));
   }
-  std::vector<db::Value> params = station_match_values(s.line_, s.position_);
-  params.emplace_back(cache.channel());
-  s.other_usable_a_ =
-      db.scalar("SELECT COUNT(ID) AS Num FROM [Readings Data Table] WHERE " +
-                    station_match_condition(cache.coordinate()) +
-                    " AND Mask_A LIKE 'RAW*' AND NOT ReadingDataType LIKE '*MERGED*' AND "
-                    "ReadingDataType <> ?",
-                params)
-          .as_int();
   return s;
 }
 
@@ -95,7 +86,7 @@ RepeatSetView StationRepeats::view(const ChannelCache& cache) const {
   return cache.repeat_set_view({static_cast<int>(readings_.front()), size()}, b_);
 }
 
-bool StationRepeats::toggle_repeat(int r, const ChannelCache& cache,
+bool StationRepeats::toggle_repeat(int r, db::Database& db, const ChannelCache& cache,
                                    const survey::ThresholdSet& set) {
   if (merged_ || r < 0 || r >= size()) return false;
   const std::string& b = b_[static_cast<std::size_t>(r)];
@@ -107,14 +98,27 @@ bool StationRepeats::toggle_repeat(int r, const ChannelCache& cache,
   else if (b == "SKPB") ub = "RAWB";
   else if (b == "USEB") ub.clear();
   else return false;
-  reevaluate(cache, set);
+  reevaluate(db, cache, set);
   changed_ = true;
   return true;
 }
 
-void StationRepeats::reevaluate(const ChannelCache& cache, const survey::ThresholdSet& set) {
+void StationRepeats::reevaluate(db::Database& db, const ChannelCache& cache,
+                                const survey::ThresholdSet& set) {
+  if (readings_.empty()) return;
+  if (!other_usable_a_) {
+    std::vector<db::Value> params = station_match_values(line_, position_);
+    params.emplace_back(cache.channel());
+    other_usable_a_ =
+        db.scalar("SELECT COUNT(ID) AS Num FROM [Readings Data Table] WHERE " +
+                      station_match_condition(cache.coordinate()) +
+                      " AND Mask_A LIKE 'RAW*' AND NOT ReadingDataType LIKE '*MERGED*' AND "
+                      "ReadingDataType <> ?",
+                  params)
+            .as_int();
+  }
   std::vector<std::string> a(readings_.size());
-  long long usable = other_usable_a_;
+  long long usable = *other_usable_a_;
   for (std::size_t i = 0; i < readings_.size(); ++i) {
     const CachedReading& r = cache.reading(readings_[i]);
     const std::string user = rtrim(r.mask_u);

@@ -26,8 +26,7 @@ class StationRepeats {
   StationRepeats() = default;
 
   // The repeat set of (line index, station index) of the cache, states derived from the stored
-  // masks (no thresholds evaluated). `db` gives the readings of other channels at the station,
-  // which the minimum-repeats threshold counts too.
+  // masks (no thresholds evaluated, nothing read from the database).
   static StationRepeats load(db::Database& db, const ChannelCache& cache, int line_index,
                              int station_index);
 
@@ -54,13 +53,16 @@ class StationRepeats {
   // Turns repeat r over: PASS↔SKIP (user override SKP), SKPA↔USEA (RAWA), SKPB↔USEB (RAWB);
   // other states and merged channels stay as they are (false). Then the masks are evaluated
   // again with `set` as applying thresholds evaluates them.
-  bool toggle_repeat(int r, const ChannelCache& cache, const survey::ThresholdSet& set);
+  // `db` gives the usable readings of other channels at the station, which the minimum of
+  // repeats counts too (read at the first evaluation). Throws db::EngineError.
+  bool toggle_repeat(int r, db::Database& db, const ChannelCache& cache,
+                     const survey::ThresholdSet& set);
 
   // The masks from the stored field masks, user overrides and `set`, in the steps of applying
   // thresholds: field mask and its override, current and cycles thresholds, level-A overrides;
   // level B a copy, the minimum of repeats over every channel's usable readings at the station,
   // level-B overrides.
-  void reevaluate(const ChannelCache& cache, const survey::ThresholdSet& set);
+  void reevaluate(db::Database& db, const ChannelCache& cache, const survey::ThresholdSet& set);
 
   // Writes the masks and overrides of every repeat, recomputes the merged channels built on this
   // one through `merge_station` (may be empty) and sets the station's repeat count, in one
@@ -75,7 +77,8 @@ class StationRepeats {
   float position_ = 0.0f;
   bool merged_ = false;
   bool changed_ = false;
-  long long other_usable_a_ = 0;  // usable readings of other channels at the station
+  // Usable readings of other channels at the station; read when first needed.
+  std::optional<long long> other_usable_a_;
 };
 
 // Switches window `window` (1-based) of cache reading `reading` off or on (flag := 1 − flag)

@@ -69,15 +69,15 @@ TEST_F(ReadingEditsTest, TogglesAreEvaluatedAsApplyingThresholdsEvaluatesThem) {
 
   // Rejecting repeat 1 leaves two usable readings at the station (repeat 4 and Ch2's): fewer than
   // three, so repeat 4 falls to level B; the threshold and the field skip stay.
-  ASSERT_TRUE(repeats.toggle_repeat(0, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(0, f.db, cache, set));
   EXPECT_TRUE(repeats.changed());
   EXPECT_EQ(b_states(), (std::vector<std::string>{"SKIP", "SKPA", "SKPF", "SKPB"}));
   EXPECT_EQ(repeats.user_a(0), "SKP");
 
   // Using repeat 2 despite its current brings the count back to three.
-  ASSERT_TRUE(repeats.toggle_repeat(1, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(1, f.db, cache, set));
   EXPECT_EQ(b_states(), (std::vector<std::string>{"SKIP", "USEA", "SKPF", "PASS"}));
-  EXPECT_FALSE(repeats.toggle_repeat(2, cache, set));  // a field skip has no toggle
+  EXPECT_FALSE(repeats.toggle_repeat(2, f.db, cache, set));  // a field skip has no toggle
 
   repeats.write_masks(f.db, cache, "Station", nullptr);
   EXPECT_FALSE(repeats.changed());
@@ -99,14 +99,14 @@ TEST_F(ReadingEditsTest, TogglesAreEvaluatedAsApplyingThresholdsEvaluatesThem) {
 
 TEST_F(ReadingEditsTest, LevelBOverrideShowsUseAndGoesBack) {
   // Rejecting repeat 1 and keeping it so: repeat 4 is then SKPB; using it anyway is USEB.
-  ASSERT_TRUE(repeats.toggle_repeat(0, cache, set));
-  ASSERT_TRUE(repeats.toggle_repeat(3, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(0, f.db, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(3, f.db, cache, set));
   EXPECT_EQ(repeats.b_state(3), "USEB");
   EXPECT_EQ(repeats.user_b(3), "RAWB");
   repeats.write_masks(f.db, cache, "Station", nullptr);
   reload();
   EXPECT_EQ(repeats.b_state(3), "USEB");  // stored RAWB shows as USEB
-  ASSERT_TRUE(repeats.toggle_repeat(3, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(3, f.db, cache, set));
   EXPECT_EQ(repeats.b_state(3), "SKPB");
   EXPECT_EQ(repeats.user_b(3), "");
   repeats.write_masks(f.db, cache, "Station", nullptr);
@@ -116,7 +116,7 @@ TEST_F(ReadingEditsTest, LevelBOverrideShowsUseAndGoesBack) {
 
 TEST_F(ReadingEditsTest, UnwrittenDecisionsLeaveTheDatabaseAlone) {
   const auto before = stored("Mask_B");
-  ASSERT_TRUE(repeats.toggle_repeat(0, cache, set));
+  ASSERT_TRUE(repeats.toggle_repeat(0, f.db, cache, set));
   reload();  // "Cancel": the station is loaded again without writing
   EXPECT_EQ(stored("Mask_B"), before);
   EXPECT_EQ(repeats.b_state(0), "PASS");

@@ -76,11 +76,6 @@ int main(int argc, char** argv) {
   const Comparison c = compare_interleaved(
       runs, 100000, ours_db, temp_path("protem-import-shell.mdb"), extension,
       [&] { return import_records_in_child(100000, ours_db); }, "");
-  std::printf("medians of %d interleaved runs, 100,000 records:\n", runs);
-  print_medians(c);
-  std::printf("peak RSS of the store pass (VmHWM), 25,000 records:  %6.1f MB\n",
-              small.store_hwm_kb / 1024.0);
-  std::printf("peak RSS of the store pass (VmHWM), 100,000 records: %6.1f MB\n",
-              c.ours.store_hwm_kb / 1024.0);
+  print_summary("", c, small, "records");
   return 0;
 }

@@ -148,12 +148,7 @@ int main(int argc, char** argv) {
     const Comparison c = compare_interleaved(
         runs, 100000, ours_db, temp_path(name + "-import-shell.mdb"), extension,
         [&] { return import_readings_in_child(kind, 100000, ours_db); }, name + " ");
-    std::printf("%s, medians of %d interleaved runs, 100,000 readings:\n", name.c_str(), runs);
-    print_medians(c);
-    std::printf("peak RSS of the store pass (VmHWM), 25,000 readings:  %6.1f MB\n",
-                small.store_hwm_kb / 1024.0);
-    std::printf("peak RSS of the store pass (VmHWM), 100,000 readings: %6.1f MB\n",
-                c.ours.store_hwm_kb / 1024.0);
+    print_summary(name + ", ", c, small, "readings");
   }
   return 0;
 }

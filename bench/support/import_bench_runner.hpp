@@ -345,13 +345,21 @@ inline Comparison compare_interleaved(int runs, long long readings, const std::s
   return c;
 }
 
-inline void print_medians(const Comparison& c) {
+// The medians of `c` and the peak memory of the store pass at `small` and at the compared size,
+// after `title` ("" or "NAME, "); `unit` names what the file holds ("records", "readings").
+inline void print_summary(const std::string& title, const Comparison& c, const Figures& small,
+                          const char* unit) {
+  std::printf("%smedians of %d interleaved runs, 100,000 %s:\n", title.c_str(), c.runs, unit);
   std::printf("store pass (%lld readings, %ld log lines): %.2f s wall, %.2f s CPU\n",
               c.ours.readings, c.ours.log_lines, c.ours_wall, c.ours_cpu);
   std::printf("sqlite3 shell, the same %lld reading rows:   %.2f s wall, %.2f s CPU\n",
               c.shell.readings, c.shell_wall, c.shell_cpu);
   std::printf("ratio ours / shell: %.2f wall, %.2f CPU (target at most 2)\n",
               c.ours_wall / c.shell_wall, c.ours_cpu / c.shell_cpu);
+  std::printf("peak RSS of the store pass (VmHWM), 25,000 %s:  %6.1f MB\n", unit,
+              small.store_hwm_kb / 1024.0);
+  std::printf("peak RSS of the store pass (VmHWM), 100,000 %s: %6.1f MB\n", unit,
+              c.ours.store_hwm_kb / 1024.0);
 }
 
 }  // namespace bench_fixture::import_bench

@@ -890,14 +890,8 @@ class GdpReader {
       memory = now;
       return;
     }
-    const std::size_t common = std::min(memory.size(), now.size());
-    for (std::size_t w = 0; w < common; ++w) {
-      const double a = memory[w].centre;
-      const double b = now[w].centre;
-      if (std::fabs(a - b) / (std::fabs(a) + 1.0) > 0.005) {
-        add_data_error(st_, "One or more time window has changed");
-        break;
-      }
+    if (survey::first_changed_window(memory, now) >= 0) {
+      add_data_error(st_, "One or more time window has changed");
     }
     if (now.size() > memory.size() &&
         static_cast<int>(now.size()) > st_.survey_window_count) {

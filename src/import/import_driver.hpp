@@ -130,6 +130,11 @@ class ImportDriver final : public ImportHost {
   void end_pass(PassMode mode, long lines, bool fatal, const std::string& fatal_text, int& result);
   // One channel of store_channel_readings; false when the block ends (reading block refused).
   bool store_channel(std::size_t j, int mode, bool gdp_widths, int& stored);
+  // Adds the reading of block channel `c` under `definition`, or rewrites the one stored before
+  // for the same block, definition and analogue channel (never an interpolated reading).
+  void write_reading_row(const BlockChannel& c, const std::string& definition,
+                         const std::string& mask, float frequency, const std::string& filter,
+                         const db::Bytes& blob);
   // Adds the block just stored (or skipped) to the pass's summary.
   void count_block(bool stored);
   int ask_policy(const std::string& first_line);

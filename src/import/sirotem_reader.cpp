@@ -448,16 +448,11 @@ class SirotemReader {
       memory = now;
       return;
     }
-    const std::size_t common = std::min(memory.size(), now.size());
-    for (std::size_t w = 0; w < common; ++w) {
-      const double a = memory[w].centre;
-      const double b = now[w].centre;
-      if (std::fabs(a - b) / (std::fabs(a) + 1.0) > 0.005) {
-        add_data_error(st_, "Time window has changed ");
-        st_.reason = "Time window " + std::to_string(w + 1) + " has changed";
-        st_.block_error = true;
-        return;
-      }
+    if (const int w = survey::first_changed_window(memory, now); w >= 0) {
+      add_data_error(st_, "Time window has changed ");
+      st_.reason = "Time window " + std::to_string(w + 1) + " has changed";
+      st_.block_error = true;
+      return;
     }
     if (now.size() > memory.size()) {
       memory.insert(memory.end(), now.begin() + static_cast<long>(memory.size()), now.end());

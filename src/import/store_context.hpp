@@ -164,13 +164,7 @@ struct ImportDriver::Store {
 
 // True when any of the first min(a, b) window centres differ by more than 0.005 relative.
 inline bool windows_differ(const survey::TimeWindows& a, const survey::TimeWindows& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t w = 0; w < n; ++w) {
-    const double d = a[w].centre;
-    const double f = b[w].centre;
-    if (std::fabs(d - f) / (std::fabs(d) + 1.0) > 0.005) return true;
-  }
-  return false;
+  return survey::first_changed_window(a, b) >= 0;
 }
 
 // The `n` window values of a reading as stored: voltages ("V", "mV", "uV" by the definition's

@@ -397,6 +397,20 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
   if (!equals_ignore_case(state_.block.notch_filter, "OUT")) {
     filter = j < state_.receivers.size() ? state_.receivers[j].filter : std::string();
   }
+  write_reading_row(c, used_def.name, mask, st.frequency, filter, blob);
+
+  // 11. The station row.
+  store_station(c.station, state_.data.tx_id, c.rx_id);
+  s.tally.readings.push_back(used_def.name);
+  ++stored;
+  return true;
+}
+
+void ImportDriver::write_reading_row(const BlockChannel& c, const std::string& definition,
+                                     const std::string& mask, float frequency,
+                                     const std::string& filter, const db::Bytes& blob) {
+  Store& s = *store_;
+  db::Database& db = *s.db;
   db::Value existing;
   if (!s.reading_block_new) {
     // Two input channels mapped to one definition share the data channel: the analogue
@@ -405,7 +419,7 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
     existing = db.scalar(
         "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? AND "
         "RawChannel = ? AND InterpolatedFrom IS NULL",
-        {db::Value(s.reading_block_id), db::Value(used_def.name),
+        {db::Value(s.reading_block_id), db::Value(definition),
          db::Value(static_cast<long long>(c.raw_channel))});
   }
   const long long row_id = existing.is_null() ? s.next_reading++ : existing.as_int();
@@ -425,8 +439,8 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
       db::Value(state_.block.tx_current),
       db::Value(static_cast<long long>(state_.block.cycles)),
       db::Value(state_.block.voltage),
-      db::Value(st.frequency),
-      db::Value(used_def.name),
+      db::Value(frequency),
+      db::Value(definition),
       db::Value(column_text(c.gain, 4)),
       db::Value(c.station),
       db::Value(static_cast<float>(state_.data.tx_id)),
@@ -460,12 +474,6 @@ bool ImportDriver::store_channel(std::size_t j, int mode, bool gdp_widths, int& 
         "DataBinary = ? WHERE ID = ?",
         cols);
   }
-
-  // 11. The station row.
-  store_station(c.station, state_.data.tx_id, c.rx_id);
-  s.tally.readings.push_back(used_def.name);
-  ++stored;
-  return true;
 }
 
 }  // namespace veldar::import

@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kNotSelected = "Input channel not selected for storage";
 
-std::string column_text(std::string_view text, std::size_t width) {
-  return blank_to_space(survey::fit_text(text, width));
-}
-
 }  // namespace
 
 int ImportDriver::store_sirotem_readings() {
@@ -81,70 +77,9 @@ int ImportDriver::store_sirotem_readings() {
       const std::vector<float> values =
           stored_window_values(c.values, n, d.units, state_.block.tx_current);
       const db::Bytes blob = db::encode_data_binary(values, std::vector<float>(n, 0.0f));
-      db::Value existing;
-      if (!s.reading_block_new) {
-        // An interpolated reading of this channel is never the one replaced; two inputs
-        // identified with one definition are told apart by their channel in the file.
-        existing = db.scalar(
-            "SELECT ID FROM [Readings Data Table] WHERE ReadingID = ? AND ReadingDataType = ? "
-            "AND RawChannel = ? AND InterpolatedFrom IS NULL",
-            {db::Value(s.reading_block_id), db::Value(d.name),
-             db::Value(static_cast<long long>(c.raw_channel))});
-      }
-      const long long row_id = existing.is_null() ? s.next_reading++ : existing.as_int();
       const std::string filter =
           equals_ignore_case(state_.block.notch_filter, "OUT") ? "OUT" : state_.block.notch_filter;
-      const std::vector<db::Value> cols = {
-          db::Value(s.last_header_id),
-          db::Value(s.reading_block_id),
-          db::Value(static_cast<long long>(state_.block.block_number)),
-          db::Value(static_cast<long long>(c.raw_channel)),
-          db::Value("RAW "),
-          db::Value("RAW "),
-          db::Value("RAW "),
-          db::Value("    "),
-          db::Value("    "),
-          db::Value("    "),
-          db::Value(to_iso(state_.block.reading_time)),
-          db::Value(pad_right(trim(state_.current_line), 32)),
-          db::Value(state_.block.tx_current),
-          db::Value(static_cast<long long>(state_.block.cycles)),
-          db::Value(state_.block.voltage),
-          db::Value(state_.block.frequency),
-          db::Value(d.name),
-          db::Value(column_text(c.gain, 4)),
-          db::Value(c.station),
-          db::Value(static_cast<float>(state_.data.tx_id)),
-          db::Value(c.rx_id),
-          db::Value(column_text(c.attenuator, 4)),
-          db::Value(column_text(filter, 32)),
-          db::Value(column_text(state_.block.software_version, 16)),
-          db::Value(c.self_potential),
-          db::Value(c.contact_resistance),
-          db::Value(1.0f),
-          db::Value(blob),
-          db::Value(row_id)};
-      if (existing.is_null()) {
-        db.execute(
-            "INSERT INTO [Readings Data Table] (HeaderID, ReadingID, BlockNumber, RawChannel, "
-            "FieldMask, Mask_A, Mask_B, Mask_U, Mask_UA, Mask_UB, ReadingDateTime, SurveyLine, "
-            "TransmitterCurrent, NumberCycles, ReadingVoltage, ReadingFrequency, "
-            "ReadingDataType, Gain, Station, TxID, RxID, Attenuator, Filter, SoftwareVersion, "
-            "SelfPotential, ContactResistance, DataMultiplier, DataBinary, ID) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?)",
-            cols);
-      } else {
-        db.execute(
-            "UPDATE [Readings Data Table] SET HeaderID = ?, ReadingID = ?, BlockNumber = ?, "
-            "RawChannel = ?, FieldMask = ?, Mask_A = ?, Mask_B = ?, Mask_U = ?, Mask_UA = ?, "
-            "Mask_UB = ?, ReadingDateTime = ?, SurveyLine = ?, TransmitterCurrent = ?, "
-            "NumberCycles = ?, ReadingVoltage = ?, ReadingFrequency = ?, ReadingDataType = ?, "
-            "Gain = ?, Station = ?, TxID = ?, RxID = ?, Attenuator = ?, Filter = ?, "
-            "SoftwareVersion = ?, SelfPotential = ?, ContactResistance = ?, DataMultiplier = ?, "
-            "DataBinary = ? WHERE ID = ?",
-            cols);
-      }
+      write_reading_row(c, d.name, "RAW ", state_.block.frequency, filter, blob);
       store_station(c.station, state_.data.tx_id, c.rx_id);
       s.tally.readings.push_back(d.name);
       ++stored;

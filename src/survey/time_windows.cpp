@@ -1,6 +1,7 @@
 #include "survey/time_windows.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/null_values.hpp"
 #include "common/text.hpp"
@@ -34,6 +35,16 @@ class StandingGuard {
 };
 
 }  // namespace
+
+int first_changed_window(const TimeWindows& a, const TimeWindows& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t w = 0; w < n; ++w) {
+    const double x = a[w].centre;
+    const double y = b[w].centre;
+    if (std::fabs(x - y) / (std::fabs(x) + 1.0) > 0.005) return static_cast<int>(w);
+  }
+  return -1;
+}
 
 std::string window_delay_column(std::string_view channel_name) {
   return trim(channel_name) + "_WindowDelay";

@@ -26,6 +26,11 @@ using TimeWindows = std::vector<TimeWindow>;
 // The width that ends a stored list after its last window (the centre holds kBlank).
 inline constexpr float kEndOfListWidth = -1000.0f;
 
+// The first window (0-based) whose centre differs between two lists by more than 0.5 % of
+// (|centre| + 1), comparing the windows both hold; -1 when none does. Readers tell by it that a
+// block's windows are not those of the blocks before.
+int first_changed_window(const TimeWindows& a, const TimeWindows& b);
+
 // Column names of a channel's windows (the name trimmed).
 std::string window_delay_column(std::string_view channel_name);
 std::string window_width_column(std::string_view channel_name);

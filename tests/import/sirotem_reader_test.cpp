@@ -90,7 +90,9 @@ TEST(SirotemReader, DecodesMantissaAndExponent) {
   for (const auto& c : cases) {
     const std::optional<double> v = decode_sirotem_value(c.item);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.item;
-    if (v) EXPECT_NEAR(*v, *c.value, 1e-9 * std::fabs(*c.value)) << c.item;
+    if (v) {
+      EXPECT_NEAR(*v, *c.value, 1e-9 * std::fabs(*c.value)) << c.item;
+    }
   }
 }
 

@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         TechniqueCase{"window past the early channel", definition(1, "Mean", "5", true, ""),
                       {11, 7, 6, 3, 0.125f}, {1, 1, 0, 1, 0}, {0.1f, 0.2f, 0.4f, 0.8f, 3.2f},
                       "5"}),
-    [](const ::testing::TestParamInfo<TechniqueCase>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<TechniqueCase>& param_info) {
+      std::string name = param_info.param.what;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }

@@ -14,6 +14,7 @@
 #include "common/null_values.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "import/change_reports.hpp"
 #include "import/sirotem_reader.hpp"
 
 namespace veldar::import {
@@ -228,14 +229,7 @@ class AmiraReader {
 
   void report(const std::string& key, const std::string& first, const std::string& changed,
               const std::string& value) {
-    auto it = previous_.find(key);
-    if (it == previous_.end()) {
-      log_block(first + value);
-      previous_.emplace(key, value);
-    } else if (it->second != value) {
-      log_block(changed + value);
-      it->second = value;
-    }
+    if (const auto text = previous_.note(key, first, changed, value)) log_block(*text);
   }
 
   // A keyword error: its message once per keyword and pass; the row it stands in is not taken.
@@ -867,7 +861,7 @@ class AmiraReader {
   std::vector<std::string> columns_;
   int first_column_ = 0;
   int last_column_ = 0;
-  std::map<std::string, std::string> previous_;
+  ChangeReports previous_;
   std::set<std::string> reported_;  // keywords whose error was shown in this pass
   bool row_error_ = false;
   std::array<float, kMaxWindows> window_values_{};

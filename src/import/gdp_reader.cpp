@@ -7,6 +7,7 @@
 
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "import/change_reports.hpp"
 
 namespace veldar::import {
 
@@ -154,14 +155,7 @@ class GdpReader {
   // A change report: the first value "is", a later different value "has changed to".
   void report(const std::string& key, const std::string& first, const std::string& changed,
               const std::string& value) {
-    auto it = previous_.find(key);
-    if (it == previous_.end()) {
-      log_block(first + value);
-      previous_.emplace(key, value);
-    } else if (it->second != value) {
-      log_block(changed + value);
-      it->second = value;
-    }
+    if (const auto text = previous_.note(key, first, changed, value)) log_block(*text);
   }
 
   // One block; false at the end of the file.
@@ -418,8 +412,8 @@ class GdpReader {
     const std::string tx_delay = field(line6, 9, 5);
     const float tx_delay_ms =
         static_cast<float>(checked(tx_delay, "Transmitter Delay is invalid ", n6) / 1000.0);
-    const auto before = previous_.find("txdelay");
-    if (before != previous_.end() && before->second != trim(tx_delay)) st_.window_memory.clear();
+    const std::string* before = previous_.last("txdelay");
+    if (before != nullptr && *before != trim(tx_delay)) st_.window_memory.clear();
     st_.block.tx_delay = tx_delay_ms;
     report("txdelay", " Tx Delay is ", " Tx Delay has changed to ", trim(tx_delay));
     const std::string rx_delay = field(line6, 28, 5);
@@ -911,7 +905,7 @@ class GdpReader {
   int last_channels_ = 0;
   int last_windows_ = 0;
   bool alias_answer_in_ = false;
-  std::map<std::string, std::string> previous_;
+  ChangeReports previous_;
   std::set<std::string> not_kept_;  // input channels beyond the table, reported
   // Block number and window lines of the last whole data block of each frequency and
   // transmitter delay.

@@ -9,6 +9,7 @@
 #include "common/null_values.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "import/change_reports.hpp"
 
 namespace veldar::import {
 
@@ -179,14 +180,7 @@ class ProtemReader {
   // A change report: the first value "is", a later different value "has changed to".
   void report(const std::string& key, const std::string& first, const std::string& changed,
               const std::string& value) {
-    auto it = previous_.find(key);
-    if (it == previous_.end()) {
-      host_.log(first + value);
-      previous_.emplace(key, value);
-    } else if (it->second != value) {
-      host_.log(changed + value);
-      it->second = value;
-    }
+    if (const auto text = previous_.note(key, first, changed, value)) host_.log(*text);
   }
 
   void learn_instrument(const Record& r) {
@@ -548,7 +542,7 @@ class ProtemReader {
   DateTime header_date_;
   DateTime previous_base_{-1.0e9};
   int same_base_ = 0;
-  std::map<std::string, std::string> previous_;
+  ChangeReports previous_;
 };
 
 }  // namespace

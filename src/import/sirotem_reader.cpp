@@ -8,6 +8,7 @@
 #include "common/null_values.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
+#include "import/change_reports.hpp"
 
 namespace veldar::import {
 
@@ -192,14 +193,7 @@ class SirotemReader {
 
   void report(const std::string& key, const std::string& first, const std::string& changed,
               const std::string& value) {
-    auto it = previous_.find(key);
-    if (it == previous_.end()) {
-      log_block(first + value);
-      previous_.emplace(key, value);
-    } else if (it->second != value) {
-      log_block(changed + value);
-      it->second = value;
-    }
+    if (const auto text = previous_.note(key, first, changed, value)) log_block(*text);
   }
 
   void header_record(const Record& r, std::string rest) {
@@ -469,7 +463,7 @@ class SirotemReader {
   int window_set_ = 0;
   survey::TimeWindows window_table_;
   std::string gain_;
-  std::map<std::string, std::string> previous_;
+  ChangeReports previous_;
   std::map<int, std::size_t> channel_slots_;  // channel number -> place in the block
 };
 

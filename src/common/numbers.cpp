@@ -107,6 +107,37 @@ std::string format_general(double v) { return general(v); }
 std::string format_fixed(float v, int decimals) { return fixed(v, decimals); }
 std::string format_fixed(double v, int decimals) { return fixed(v, decimals); }
 
+SignificantDigits significant_digits(double v, int count) {
+  SignificantDigits out;
+  const auto n = static_cast<std::size_t>(count < 1 ? 1 : count);
+  if (v == 0 || !std::isfinite(v)) {
+    out.digits.assign(n, '0');
+    return out;
+  }
+  Decimal d = decompose(general(v));
+  out.negative = d.negative;
+  const auto lead = d.digits.find_first_not_of('0');
+  std::string digits = d.digits.substr(lead);
+  // Power of ten of the first significant digit.
+  long first = d.exponent + static_cast<long>(digits.size()) - 1;
+  if (digits.size() > n) {
+    const bool up = digits[n] >= '5';
+    digits.resize(n);
+    if (up) {
+      increment(digits);
+      if (digits.size() > n) {  // 999.. carried into a new leading digit
+        digits.resize(n);
+        ++first;
+      }
+    }
+  } else {
+    digits.append(n - digits.size(), '0');
+  }
+  out.digits = std::move(digits);
+  out.first_exponent = first;
+  return out;
+}
+
 long long round_half_even(double v) {
   if (std::isnan(v)) return 0;
   constexpr double kTwo63 = 9223372036854775808.0;

@@ -23,6 +23,17 @@ std::string format_general(double v);
 std::string format_fixed(float v, int decimals);
 std::string format_fixed(double v, int decimals);
 
+// The first `count` significant digits of a finite value (1 <= count <= 17), rounded from its
+// shortest general text with halves away from zero, and the power of ten of the first digit:
+// 0.0012345 with 4 digits is {false, "1235", -3}, i.e. 1.235e-3. Zero gives all zeros and
+// exponent 0; 9.99995 with 5 digits carries to {"10000", 1}.
+struct SignificantDigits {
+  bool negative = false;
+  std::string digits;
+  long first_exponent = 0;
+};
+SignificantDigits significant_digits(double v, int count);
+
 // Conversion of a real number to a whole number: nearest, halves to the even neighbour
 // (0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2). NaN gives 0; values beyond the range of long long
 // give its limits.

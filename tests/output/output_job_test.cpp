@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/example_survey.hpp"
 #include "output/station_values.hpp"
 #include "review/review_fixture.hpp"
 #include "support/scripted_interaction.hpp"
@@ -129,6 +130,48 @@ TEST(StationValues, MergedChannelTakesItsFirstReadingAndStoredDeviations) {
   EXPECT_NEAR(v.relerr(1), 10.0, 1e-5);
   EXPECT_NEAR(v.relerr(2), 25.0, 1e-5);
   EXPECT_DOUBLE_EQ(v.current_value(review::OutputValue::Mean), 8.0);
+}
+
+}  // namespace
+}  // namespace veldar::output
+
+namespace veldar::output {
+namespace {
+
+class OutputJobExample : public testing::ExampleSurvey {};
+
+TEST_F(OutputJobExample, StationChoiceAndChecksBeforeAnyFile) {
+  OutputRequest r = request();
+  const auto all = requested_stations(db, r);
+  ASSERT_GT(all.size(), 3u);
+  r.station = all[2].text;
+  const auto one = requested_stations(db, r);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].position, all[2].position);
+  r.station = "123456";
+  EXPECT_TRUE(requested_stations(db, r).empty());
+
+  const auto channel = load_output_channel(db, "z_16hz");
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->definition.name, "Z_16Hz");
+  ScriptedInteraction ui;
+  r.settings.first_window = 4;
+  r.settings.last_window = 5;
+  EXPECT_FALSE(common_checks(db, ui, r, *channel, kCheckData | kCheckEnoughWindows));
+  r.settings.last_window = 3;
+  EXPECT_FALSE(common_checks(db, ui, r, *channel, kCheckWindowOrder));
+  r.settings.last_window = 0;
+  r.settings.response_min = -2;
+  EXPECT_FALSE(common_checks(db, ui, r, *channel, kCheckResponsePositive));
+  EXPECT_EQ(ui.texts("message"),
+            (std::vector<std::string>{
+                "Not enough windows selected for meaningful output, please change start and end "
+                "windows",
+                "Minimum channel must be less than maximum", "Minimum response must be positive"}));
+  r.units = OutputUnits::NanoVoltsPerAmpSquareMetre;
+  const auto j = unit_factor(ui, r, *channel);
+  ASSERT_TRUE(j);
+  EXPECT_NEAR(*j, 1e9 / channel->definition.area, 1e-6 * *j);
 }
 
 }  // namespace

@@ -64,4 +64,16 @@ bool clear_use_flags(Bytes& blob) {
   return changed;
 }
 
+void scale_data_binary(std::span<std::uint8_t> blob, double factor, double second_factor) {
+  const std::size_t held = data_binary_windows(blob.size());
+  auto scale = [&](std::uint8_t* word, double by) {
+    const float v = get_single(word);
+    if (is_present(v)) put_single(word, static_cast<float>(v * by));
+  };
+  for (std::size_t i = 0; i < held; ++i) {
+    scale(blob.data() + 4 * i, factor);
+    if (second_factor != 1.0) scale(blob.data() + use_flag_offset(held, i + 1), second_factor);
+  }
+}
+
 }  // namespace veldar::db

@@ -42,4 +42,9 @@ constexpr std::size_t use_flag_offset(std::size_t n, std::size_t w) { return 4 *
 // Sets every second word of a stored blob to 0 (all windows used). True when a word changed.
 bool clear_use_flags(Bytes& blob);
 
+// Multiplies, in place, the present window values of a stored blob by `factor` and its present
+// second words by `second_factor` (1 for use flags; |factor| for a merged channel's errors).
+// Missing values (-1e32) stay missing. The blob's own window count is used.
+void scale_data_binary(std::span<std::uint8_t> blob, double factor, double second_factor = 1.0);
+
 }  // namespace veldar::db

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/numbers.hpp"
+#include "database/data_binary.hpp"
 #include "database/sql_dialect.hpp"
 
 namespace veldar::db {
@@ -255,6 +256,19 @@ void unrounded_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 0);
 }
 
+// veldar_scale_windows(blob, factor, second_factor).
+void scale_windows_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || sqlite3_value_bytes(argv[0]) == 0) {
+    sqlite3_result_value(ctx, argv[0]);
+    return;
+  }
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_value_blob(argv[0]));
+  const int bytes = sqlite3_value_bytes(argv[0]);
+  Bytes blob(data, data + bytes);
+  scale_data_binary(blob, sqlite3_value_double(argv[1]), sqlite3_value_double(argv[2]));
+  sqlite3_result_blob(ctx, blob.data(), bytes, SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int compare_text(const char* a, int a_len, const char* b, int b_len) {
@@ -305,6 +319,10 @@ int register_dialect_functions(sqlite3* handle) {
   if (rc == SQLITE_OK) {
     rc = sqlite3_create_function(handle, kSingleFunction, 2, schema_flags, nullptr, single_function,
                                  nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_create_function(handle, kScaleWindowsFunction, 3, flags, nullptr,
+                                 scale_windows_function, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) {
     rc = sqlite3_create_function(handle, kUnroundedFunction, -1, schema_flags, nullptr,

@@ -14,6 +14,10 @@ inline constexpr const char* kSingleFunction = "veldar_single";
 // veldar_unrounded(value, ...): 1 when veldar_single would change or refuse any of the values.
 inline constexpr const char* kUnroundedFunction = "veldar_unrounded";
 inline constexpr const char* kSingleOverflowMessage = "Numeric field overflow in field '";
+// veldar_scale_windows(blob, factor, second_factor): a DataBinary blob with its present window
+// values multiplied by factor and its present second words by second_factor (see
+// scale_data_binary); Null stays Null. So one UPDATE inverts or scales many readings.
+inline constexpr const char* kScaleWindowsFunction = "veldar_scale_windows";
 
 // Registers the text collation, like(), instr(), cstr() and the two functions of SINGLE columns
 // on a connection. Returns the engine's result code (0 on success).

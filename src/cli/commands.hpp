@@ -34,6 +34,9 @@ extern const char* const kImportHelp;
 extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
 extern const char* const kInterpolateHelp;
+extern const char* const kOutputHelp;
+extern const char* const kReadingsHelp;
+extern const char* const kEditHelp;
 
 int run_create(const std::vector<std::string>& args);
 int run_query(const std::vector<std::string>& args);
@@ -55,5 +58,8 @@ int run_import(const std::vector<std::string>& args);
 int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
 int run_interpolate(const std::vector<std::string>& args);
+int run_output(const std::vector<std::string>& args);
+int run_readings(const std::vector<std::string>& args);
+int run_edit(const std::vector<std::string>& args);
 
 }  // namespace veldar::cli

@@ -344,12 +344,14 @@ EditResult set_window_enabled(EditContext& ctx, std::span<const long long> ids_i
       return {};
     }
     std::vector<std::pair<long long, db::Bytes>> changed;
+    long long holding = 0;  // readings whose data reaches the window
     const float flag = on ? 0.0f : 1.0f;
     select_by_ids(ctx.db, "SELECT ID, DataBinary FROM [Readings Data Table] WHERE", ids,
                   [&](const db::Recordset& rs) {
                     db::Bytes blob = rs.field_at(1).as_bytes();
                     const std::size_t n = db::data_binary_windows(blob.size());
                     if (static_cast<std::size_t>(window) > n) return;
+                    ++holding;
                     db::WindowData d = db::decode_data_binary(blob, n);
                     float& f = d.second[static_cast<std::size_t>(window - 1)];
                     if (f == flag) return;
@@ -360,8 +362,12 @@ EditResult set_window_enabled(EditContext& ctx, std::span<const long long> ids_i
       ctx.db.execute("UPDATE [Readings Data Table] SET DataBinary = ? WHERE ID = ?",
                      {std::move(blob), id});
     }
+    if (holding == 0) {
+      ctx.ui.message("The readings have no time window " + std::to_string(window));
+      return {};
+    }
     if (changed.empty()) {
-      ctx.ui.message(std::string("Window ") + std::to_string(window) + " of the readings is already " +
+      ctx.ui.message("Time window " + std::to_string(window) + " of the readings is already " +
                      (on ? "on" : "off"));
       return {};
     }

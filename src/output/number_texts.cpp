@@ -51,6 +51,7 @@ std::string number_text(double value, std::string_view pattern) {
   if (pattern == "0.00") return format_fixed(value, 2);
   if (pattern == "0.000") return format_fixed(value, 3);
   if (pattern == "0.0000") return format_fixed(value, 4);
+  if (pattern == "00") return zero_padded(value, 2);
   if (pattern == "000") return zero_padded(value, 3);
   if (pattern == "0000") return zero_padded(value, 4);
   if (pattern == "0.0000E+00") return scientific(value, 4, 'E', 2);
@@ -66,6 +67,10 @@ std::string right_aligned(std::string_view text, std::size_t width) {
   if (text.size() < width) out.assign(width - text.size(), ' ');
   out += text;
   return out;
+}
+
+std::string spaced_field(std::string_view text, std::size_t width) {
+  return text.size() < width ? right_aligned(text, width) : " " + std::string(text);
 }
 
 std::string cut_text(std::string_view text, std::size_t width) {

@@ -4,7 +4,7 @@
 //
 //   pattern        example (0.0012345)   meaning
 //   "0"…"0.0000"   "0.0012"              fixed point, that many decimals
-//   "000", "0000"  "012" (12)            a whole number padded with zeros to that many digits
+//   "00"…"0000"    "012" (12, "000")     a whole number padded with zeros to that many digits
 //   "0.0000E+00"   "1.2345E-03"          four decimals, capital E, sign, at least two digits
 //   "0.0000E+0"    "1.2345E-3"           the same with at least one exponent digit
 //   "0.0000e+00"   "1.2345e-03"          small e, at least two exponent digits
@@ -25,6 +25,9 @@ std::string number_text(double value, std::string_view pattern);
 std::string right_aligned(std::string_view text, std::size_t width);
 // The first `width` characters of `text`.
 std::string cut_text(std::string_view text, std::size_t width);
+// `text` right-aligned in `width`, with one blank before it when it fills the width or more, so a
+// column that overflows never runs into the column before it.
+std::string spaced_field(std::string_view text, std::size_t width);
 // number_text right-aligned in `width`.
 inline std::string number_field(double value, std::string_view pattern, std::size_t width) {
   return right_aligned(number_text(value, pattern), width);

@@ -23,6 +23,8 @@ TEST(NumberTexts, EveryFormOfTheOutputFiles) {
       {12.5, "0", "13"},
       {12, "0000", "0012"},
       {7, "000", "007"},
+      {7, "00", "07"},
+      {31, "00", "31"},
       {12345, "000", "12345"},
       {0.0012345, "0.0000E+00", "1.2345E-03"},
       {0.0012345, "0.0000E+0", "1.2345E-3"},
@@ -51,6 +53,8 @@ TEST(NumberTexts, FieldsPadOnTheLeftAndNeverCut) {
   EXPECT_EQ(number_field(0.0012345, "0.0000E+00", 8), "1.2345E-03");
   EXPECT_EQ(right_aligned("CH7", 12), "         CH7");
   EXPECT_EQ(cut_text("L1200N-extra", 8), "L1200N-e");
+  EXPECT_EQ(spaced_field("-.1234e-12", 10), " -.1234e-12");  // never touches the column before
+  EXPECT_EQ(spaced_field(".1234e-2", 10), "  .1234e-2");
   EXPECT_THROW(number_text(1.0, "#,##0"), std::invalid_argument);
 }
 

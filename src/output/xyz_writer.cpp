@@ -18,12 +18,6 @@ namespace {
 // The angle conversion of the grid transform takes pi to eight figures.
 constexpr double kPi = 3.1415926;
 
-// A column right-aligned in `width`, with at least one blank before it even when the text fills
-// the width, so that two columns never run together.
-std::string column(std::string_view text, std::size_t width) {
-  return text.size() < width ? right_aligned(text, width) : " " + std::string(text);
-}
-
 bool ends_with_letter(std::string_view text, char upper) {
   return !text.empty() && (text.back() == upper || text.back() == upper - 'A' + 'a');
 }
@@ -135,7 +129,7 @@ OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& r
   const review::OutputValue statistic = statistic_of(request.value);
   const LineReadings readings = LineReadings::load(db, request.line, channel->definition.name,
                                                    request.coordinate, channel->window_count());
-  const std::string line_text = column(line_column_text(line), 10);
+  const std::string line_text = spaced_field(line_column_text(line), 10);
   std::string rows;
   int count = 0;
   for (const OutputStation& station : line_stations(db, request.line)) {
@@ -144,11 +138,11 @@ OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& r
     if (values.repeats < 1) continue;
     const GridPosition p = grid_position(line, station.position, station.text);
     rows += line_text;
-    rows += column(p.east_text, 9);
-    rows += column(p.north_text, 9);
+    rows += spaced_field(p.east_text, 9);
+    rows += spaced_field(p.north_text, 9);
     if (map) {
-      rows += column(number_text(transform.map_east(p.east, p.north), "0"), 9);
-      rows += column(number_text(transform.map_north(p.east, p.north), "0"), 10);
+      rows += spaced_field(number_text(transform.map_east(p.east, p.north), "0"), 9);
+      rows += spaced_field(number_text(transform.map_north(p.east, p.north), "0"), 10);
     }
     for (int w = range.first; w <= range.last; ++w) {
       const double v = values.value(w, statistic);
@@ -157,7 +151,7 @@ OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& r
                             (s.response_max_set() && s.response_max < v) ||
                             (s.max_sem_set() && s.max_sem < r);
       const double out = !rejected && is_present(v) ? v * *factor : kBlank;
-      rows += column(number_text(out, "0.0000e+00"), 12);
+      rows += spaced_field(number_text(out, "0.0000e+00"), 12);
     }
     rows += "\n";
     ++count;

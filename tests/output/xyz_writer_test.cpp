@@ -197,6 +197,27 @@ TEST_F(XyzWriter, LineDirectionAndSignOfTheGridColumns) {
   }
 }
 
+// A station text as wide as its column, or wider, still has a blank before it.
+TEST_F(XyzWriter, WideStationTextsStaySeparateColumns) {
+  db.execute("UPDATE [Readings Data Table] SET Station = Station * 12.9375");
+  db.execute("UPDATE [Station Data Table] SET Station = Station * 12.9375");
+  for (const std::string line : {"10000N", "1200E"}) {
+    SCOPED_TRACE(line);
+    rename_line(line);
+    OutputRequest r = request("Mean");
+    r.line = line;
+    const auto rows = lines_of(write(r));
+    ASSERT_GE(rows.size(), 3u);
+    const auto cols = columns_of(rows[2]);
+    ASSERT_EQ(cols.size(), columns_of(rows[1]).size()) << rows[2];
+    if (line == "1200E") {
+      EXPECT_EQ(cols[2], "123553.12");  // cut to 9
+    } else {
+      EXPECT_EQ(cols[1], "123553.125");
+    }
+  }
+}
+
 TEST_F(XyzWriter, ChecksAndEmptyDataRefuseBeforeAnyFile) {
   struct Case {
     double min, max;

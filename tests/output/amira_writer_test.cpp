@@ -295,6 +295,46 @@ TEST_F(AmiraWriter, ResponseLimitsAndTheUnitFactorMarkValuesMissing) {
   EXPECT_EQ(row.substr(34, 12), "           *");  // window 2 falls outside the limits
 }
 
+// Without the repeats as comments: one line per station, the reduced one or "No Data"; a window
+// whose relative standard deviation exceeds the maximum SEM is "*".
+TEST_F(AmiraWriter, ReducedOutputWithoutRepeatsAndAMaximumSem) {
+  OutputRequest q = amira("Median", "sem");
+  q.settings.include_repeats = false;
+  q.settings.max_sem = 1.0;
+  const OutputResult r = write(q);
+  ASSERT_TRUE(r.written);
+  const std::vector<std::string> lines = lines_of(read_file(r.files[0]));
+  ASSERT_EQ(lines.size(), 6u + 20u);
+  const LineReadings readings = LineReadings::load(db, "10000N", "Z_16Hz", "Station", 31);
+  int stars = 0;
+  int numbers = 0;
+  for (std::size_t i = 0; i < 20; ++i) {
+    const std::string& line = lines[6 + i];
+    const OutputStation s = line_stations(db, "10000N")[i];
+    SCOPED_TRACE(s.text);
+    const StationValues sv = reduce_station(readings.at(s.position), false, 31);
+    if (sv.repeats == 0) {
+      EXPECT_EQ(line, "\\ No Data for station " + number_text(s.position, "0.00"));
+      continue;
+    }
+    ASSERT_EQ(line.size(), 11u + 7u + 31u * 12u);
+    for (int w = 1; w <= 31; ++w) {
+      const std::string field = line.substr(18 + static_cast<std::size_t>(w - 1) * 12, 12);
+      if (sv.relerr(w) > 1.0) {
+        EXPECT_EQ(field, "           *") << w;
+        ++stars;
+      } else {
+        EXPECT_EQ(field, number_field(sv.value(w, review::OutputValue::Median) * 1e6,
+                                      "0.0000E+00", 12))
+            << w;
+        ++numbers;
+      }
+    }
+  }
+  EXPECT_GT(stars, 0);
+  EXPECT_GT(numbers, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // AMIRA writer round trip: what the writer writes, our own AMIRA reader imports into a fresh
 // survey, with the values equal to 5 significant figures, the same stations and window times.
@@ -331,14 +371,17 @@ class AmiraWriterRoundTrip : public AmiraWriter {
  protected:
   // A fresh survey of the same header, into which `file` is imported with `maps`.
   db::Database reimport(const std::string& file, const std::string& maps) {
-    const std::string fresh = dir.file("fresh.mdb");
+    const std::string fresh = dir.file("fresh" + std::to_string(++fresh_count_) + ".mdb");
     const std::string examples = VELDAR_EXAMPLES;
     EXPECT_EQ(run_cli("create " + veldar::testing::quoted(fresh) + " --header " +
                       veldar::testing::quoted(examples + "/survey.emh")).status, 0);
-    const auto r = run_cli("import " + veldar::testing::quoted(fresh) + " " + veldar::testing::quoted(file) + " " + maps);
+    const auto r = run_cli("import " + veldar::testing::quoted(fresh) + " " +
+                           veldar::testing::quoted(file) + " " + maps);
     EXPECT_EQ(r.status, 0) << r.out;
     return db::Database::open(fresh);
   }
+
+  int fresh_count_ = 0;
 
   void expect_window_times(db::Database& fresh, const std::string& channel, int first,
                            int last) {
@@ -352,12 +395,9 @@ class AmiraWriterRoundTrip : public AmiraWriter {
   }
 };
 
+// In each unit and with a multiplier: the reader makes V/A of uV/A, V/A and nV/Am^2 (with the
+// receiver area), so the values read back are the stored ones times the multiplier.
 TEST_F(AmiraWriterRoundTrip, RawOutputReadsBackAsTheAcceptedRepeats) {
-  const OutputResult r = write(amira("RAW", "trip"));
-  ASSERT_TRUE(r.written);
-  db::Database fresh = reimport(r.files[0], "--map I=Z_16Hz");
-  expect_window_times(fresh, "Z_16Hz", 1, 31);
-
   // The accepted repeats of the original, in station then ID order, as the file holds them.
   std::vector<std::pair<float, StationReading>> accepted;
   const LineReadings original = LineReadings::load(db, "10000N", "Z_16Hz", "Station", 31);
@@ -366,20 +406,40 @@ TEST_F(AmiraWriterRoundTrip, RawOutputReadsBackAsTheAcceptedRepeats) {
       if (x.raw()) accepted.emplace_back(s.position, x);
     }
   }
-  const std::vector<Imported> back = imported(fresh, "Z_16Hz");
-  ASSERT_EQ(back.size(), accepted.size());  // 39 readings, 3 of them rejected
-  ASSERT_EQ(back.size(), 36u);
-  for (std::size_t i = 0; i < back.size(); ++i) {
-    SCOPED_TRACE(i);
-    const auto& [station, x] = accepted[i];
-    EXPECT_EQ(back[i].station, station);
-    EXPECT_NEAR(back[i].current, x.current, 0.05 + 1e-6);
-    ASSERT_EQ(back[i].values.size(), 31u);
-    for (std::size_t w = 0; w < 31; ++w) {
-      if (is_present(x.data.values[w]) && x.data.second[w] == 0.0f) {
-        expect_five_figures(back[i].values[w], x.data.values[w]);
-      } else {
-        EXPECT_FALSE(is_present(back[i].values[w])) << "window " << w + 1;
+  ASSERT_EQ(accepted.size(), 36u);  // 39 readings, 3 of them rejected
+
+  const struct {
+    OutputUnits units;
+    double multiplier;
+  } cases[] = {{OutputUnits::MicroVoltsPerAmp, 1.0},
+               {OutputUnits::VoltsPerAmp, 1.0},
+               {OutputUnits::NanoVoltsPerAmpSquareMetre, -2.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(units_text(c.units)));
+    OutputRequest q = amira("RAW", "trip");
+    q.units = c.units;
+    q.multiplier = c.multiplier;
+    ScriptedInteraction ui;
+    ui.answer_file(out_dir + "/trip_" + std::to_string(static_cast<int>(c.units)) + ".tem");
+    const OutputResult r = write_amira(db, ui, q);
+    ASSERT_TRUE(r.written);
+    db::Database fresh = reimport(r.files[0], "--map I=Z_16Hz");
+    expect_window_times(fresh, "Z_16Hz", 1, 31);
+
+    const std::vector<Imported> back = imported(fresh, "Z_16Hz");
+    ASSERT_EQ(back.size(), accepted.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto& [station, x] = accepted[i];
+      EXPECT_EQ(back[i].station, station);
+      EXPECT_NEAR(back[i].current, x.current, 0.05 + 1e-6);
+      ASSERT_EQ(back[i].values.size(), 31u);
+      for (std::size_t w = 0; w < 31; ++w) {
+        if (is_present(x.data.values[w]) && x.data.second[w] == 0.0f) {
+          expect_five_figures(back[i].values[w], x.data.values[w] * c.multiplier);
+        } else {
+          EXPECT_FALSE(is_present(back[i].values[w])) << "window " << w + 1;
+        }
       }
     }
   }

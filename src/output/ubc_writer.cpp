@@ -263,10 +263,7 @@ OutputResult write_ubc(db::Database& db, Interaction& ui, const OutputRequest& r
       write_text(plan.folder / kUbcFlatnessFile, weights_text(smoothness - 1.0, layers - 1),
                  result.files);
     }
-  } catch (const WriteFailure&) {
-    ui.message(kWriteError);
-    return result;
-  } catch (const std::exception&) {
+  } catch (...) {  // a folder or file that could not be made, or a failed write
     ui.message(kWriteError);
     return result;
   }

@@ -198,21 +198,20 @@ struct Job {
     int count = 0;
     for (const OutputStation& s : stations) {
       const std::vector<StationReading>& rs = readings.at(s.position);
-      if (!rs.empty()) {
-        for (const StationReading& r : rs) {
-          if (!comments) break;
-          out << block_comment(r) << "\n" << reading_line(r, s.position) << "\n";
-        }
-        const StationValues sv = reduce_station(rs, channel.merged, channel.window_count());
-        if (!raw) {
-          if (sv.repeats == 0) {
-            out << "\\ No Data for station " << number_text(s.position, "0.00") << "\n";
-          } else {
-            out << reduced_line(sv, s.position) << "\n";
-          }
-        }
-        if (channel.merged) out << sd_line(sv, s.position) << "\n";
+      for (const StationReading& r : rs) {
+        if (!comments) break;
+        out << block_comment(r) << "\n" << reading_line(r, s.position) << "\n";
       }
+      // A station without readings of the channel has no accepted repeat, nor a merged reading.
+      const StationValues sv = reduce_station(rs, channel.merged, channel.window_count());
+      if (!raw) {
+        if (sv.repeats == 0) {
+          out << "\\ No Data for station " << number_text(s.position, "0.00") << "\n";
+        } else {
+          out << reduced_line(sv, s.position) << "\n";
+        }
+      }
+      if (channel.merged) out << sd_line(sv, s.position) << "\n";
       ++count;
       ui.progress("Writing AMIRA data",
                   static_cast<double>(count) / static_cast<double>(stations.size()));

@@ -335,6 +335,24 @@ TEST_F(AmiraWriter, ReducedOutputWithoutRepeatsAndAMaximumSem) {
   EXPECT_GT(numbers, 0);
 }
 
+// Z_4Hz has one repeat a station: 9850's is rejected and 10150 has none; both say "No Data".
+TEST_F(AmiraWriter, StationsWithoutAnAcceptedRepeatSayNoData) {
+  OutputRequest q = amira("Maximum", "none");
+  q.channel = "Z_4Hz";
+  const OutputResult r = write(q);
+  ASSERT_TRUE(r.written);
+  EXPECT_EQ(r.count, 20);
+  std::vector<std::string> no_data;
+  std::vector<std::string> comments_9850;
+  for (const std::string& line : lines_of(read_file(r.files[0]))) {
+    if (line.starts_with("\\ No Data")) no_data.push_back(line);
+    if (line.find("9850.00") != std::string::npos) comments_9850.push_back(line.substr(0, 5));
+  }
+  EXPECT_EQ(no_data, (std::vector<std::string>{"\\ No Data for station 9850.00",
+                                               "\\ No Data for station 10150.00"}));
+  EXPECT_EQ(comments_9850, (std::vector<std::string>{"\\SKPB", "\\ No "}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // AMIRA writer round trip: what the writer writes, our own AMIRA reader imports into a fresh
 // survey, with the values equal to 5 significant figures, the same stations and window times.

@@ -218,7 +218,10 @@ long long write_station(db::Database& db, std::span<const long long> ids, double
                         ids, {station, station, station});
 }
 
-long long write_current(db::Database& db, std::span<const long long> ids, double current) {
+}  // namespace
+
+long long write_current(db::Database& db, std::span<const long long> ids_in, double current) {
+  const std::vector<long long> ids = distinct(ids_in);
   return execute_by_ids(
       db,
       "UPDATE [Readings Data Table] SET DataBinary = veldar_scale_windows(DataBinary, CASE WHEN "
@@ -227,7 +230,32 @@ long long write_current(db::Database& db, std::span<const long long> ids, double
       ids, {current, current});
 }
 
-}  // namespace
+long long write_scale(db::Database& db, std::span<const long long> ids_in, double scale) {
+  const std::vector<long long> ids = distinct(ids_in);
+  if (scale == 0.0) {
+    return execute_by_ids(
+        db,
+        "UPDATE [Readings Data Table] SET DataBinary = veldar_scale_windows(DataBinary, CASE "
+        "WHEN ABS(DataMultiplier) > 0 THEN 1.0 / DataMultiplier ELSE 1 END, CASE WHEN "
+        "ReadingDataType LIKE '*MERGED*' AND ABS(DataMultiplier) > 0 THEN 1.0 / "
+        "ABS(DataMultiplier) ELSE 1 END), DataMultiplier = 1 WHERE",
+        ids);
+  }
+  if (std::fabs(scale) == 1.0) {
+    // Errors keep their size when the values are only turned over.
+    return execute_by_ids(db,
+                          "UPDATE [Readings Data Table] SET DataBinary = "
+                          "veldar_scale_windows(DataBinary, ?, 1), DataMultiplier = "
+                          "COALESCE(DataMultiplier * ?, ?) WHERE",
+                          ids, {scale, scale, scale});
+  }
+  return execute_by_ids(db,
+                        "UPDATE [Readings Data Table] SET DataBinary = "
+                        "veldar_scale_windows(DataBinary, ?, CASE WHEN ReadingDataType LIKE "
+                        "'*MERGED*' THEN ? ELSE 1 END), DataMultiplier = "
+                        "COALESCE(DataMultiplier * ?, ?) WHERE",
+                        ids, {scale, std::fabs(scale), scale, scale});
+}
 
 EditResult delete_readings(EditContext& ctx, std::span<const long long> ids_in, bool ask) {
   const std::vector<long long> ids = distinct(ids_in);
@@ -251,30 +279,7 @@ EditResult scale_readings(EditContext& ctx, std::span<const long long> ids_in, d
   const std::vector<long long> ids = distinct(ids_in);
   if (ids.empty() || !std::isfinite(scale)) return {};
   EditResult r = guarded_edit(ctx, [&] {
-    long long n = 0;
-    if (scale == 0.0) {
-      n = execute_by_ids(
-          ctx.db,
-          "UPDATE [Readings Data Table] SET DataBinary = veldar_scale_windows(DataBinary, CASE "
-          "WHEN ABS(DataMultiplier) > 0 THEN 1.0 / DataMultiplier ELSE 1 END, CASE WHEN "
-          "ReadingDataType LIKE '*MERGED*' AND ABS(DataMultiplier) > 0 THEN 1.0 / "
-          "ABS(DataMultiplier) ELSE 1 END), DataMultiplier = 1 WHERE",
-          ids);
-    } else if (std::fabs(scale) == 1.0) {
-      // Errors keep their size when the values are only turned over.
-      n = execute_by_ids(ctx.db,
-                         "UPDATE [Readings Data Table] SET DataBinary = "
-                         "veldar_scale_windows(DataBinary, ?, 1), DataMultiplier = "
-                         "COALESCE(DataMultiplier * ?, ?) WHERE",
-                         ids, {scale, scale, scale});
-    } else {
-      n = execute_by_ids(ctx.db,
-                         "UPDATE [Readings Data Table] SET DataBinary = "
-                         "veldar_scale_windows(DataBinary, ?, CASE WHEN ReadingDataType LIKE "
-                         "'*MERGED*' THEN ? ELSE 1 END), DataMultiplier = "
-                         "COALESCE(DataMultiplier * ?, ?) WHERE",
-                         ids, {scale, std::fabs(scale), scale, scale});
-    }
+    const long long n = write_scale(ctx.db, ids, scale);
     return EditResult{n > 0, n};
   });
   if (!r.done) return r;

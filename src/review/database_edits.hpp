@@ -114,6 +114,13 @@ EditResult set_readings_current(EditContext& ctx, std::span<const long long> ids
 EditResult save_reading_header(EditContext& ctx, long long id, std::string_view line,
                                std::string_view station, std::string_view current);
 
+// The row writers under the edits, shared with the repeats panel: no transaction, no checks,
+// nothing shown. write_scale multiplies as scale_readings describes; write_current sets the
+// transmitter current and multiplies the present values by old / new current (readings without
+// a positive stored current keep their values). Both return the rows written.
+long long write_scale(db::Database& db, std::span<const long long> ids, double scale);
+long long write_current(db::Database& db, std::span<const long long> ids, double current);
+
 // The pop-up menu's actions (mnuAction index).
 enum class NodeAction {
   RenameChannel = 0,

@@ -7,6 +7,7 @@
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "database/data_binary.hpp"
+#include "review/database_edits.hpp"
 #include "review/panel_states.hpp"
 #include "review/station_match.hpp"
 
@@ -221,10 +222,16 @@ bool correct_current(db::Database& db, ChannelCache& cache, std::size_t reading,
     return false;
   }
   if (!(new_current > 0.0)) return false;
+  const long long id = cache.reading(reading).id;
+  {
+    db::Transaction tx(db);
+    write_current(db, std::span<const long long>(&id, 1), new_current);
+    tx.commit();
+  }
+  // The cache as the row now is: values per ampere, so a current that was too high left them
+  // too small.
   const auto fields = cache.fields(reading);
-  const std::vector<float> before(fields.begin(), fields.end());
   const float old_current = fields[kFieldCurrent];
-  // Values are stored per ampere: with a current that was too high they came out too small.
   if (is_present(old_current) && old_current > 0.0f) {
     const double ratio = static_cast<double>(old_current) / new_current;
     for (int w = 1; w <= cache.window_count(); ++w) {
@@ -233,40 +240,21 @@ bool correct_current(db::Database& db, ChannelCache& cache, std::size_t reading,
     }
   }
   fields[kFieldCurrent] = static_cast<float>(new_current);
-  try {
-    db::Transaction tx(db);
-    db.execute("UPDATE [Readings Data Table] SET TransmitterCurrent = ? WHERE ID = ?",
-               {new_current, static_cast<long long>(cache.reading(reading).id)});
-    write_blob(db, cache, reading);
-    tx.commit();
-  } catch (...) {
-    std::copy(before.begin(), before.end(), fields.begin());
-    throw;
-  }
   return true;
 }
 
 bool invert_reading(db::Database& db, ChannelCache& cache, std::size_t reading) {
   if (cache.merged()) return false;
-  const auto fields = cache.fields(reading);
-  auto negate = [&] {
-    for (int w = 1; w <= cache.window_count(); ++w) {
-      float& v = fields[static_cast<std::size_t>(window_field(w))];
-      if (is_present(v)) v = -v;
-    }
-  };
-  negate();
-  try {
+  const long long id = cache.reading(reading).id;
+  {
     db::Transaction tx(db);
-    db.execute(
-        "UPDATE [Readings Data Table] SET DataMultiplier = COALESCE(-DataMultiplier, -1) "
-        "WHERE ID = ?",
-        {static_cast<long long>(cache.reading(reading).id)});
-    write_blob(db, cache, reading);
+    write_scale(db, std::span<const long long>(&id, 1), -1.0);
     tx.commit();
-  } catch (...) {
-    negate();
-    throw;
+  }
+  const auto fields = cache.fields(reading);
+  for (int w = 1; w <= cache.window_count(); ++w) {
+    float& v = fields[static_cast<std::size_t>(window_field(w))];
+    if (is_present(v)) v = -v;
   }
   return true;
 }

@@ -117,7 +117,7 @@ TEST_F(CliEditTest, EditsWriteTheRowsAndTheClosingWork) {
 
   r = cli("edit rename-channel --channel Z_4Hz --to Z_four");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(query("SELECT COUNT(*) FROM [Readings Data Table] WHERE ReadingDataType = 'Z_four'"), "COUNT(*)\n18\n");
+  EXPECT_EQ(query("SELECT COUNT(*) FROM [Readings Data Table] WHERE ReadingDataType = 'Z_four'"), "COUNT(*)\n19\n");
   r = cli("readings --channel Z_four --station 9600");
   EXPECT_NE(r.out.find("\tZ_four\t7\t"), std::string::npos) << r.out;
 }

@@ -162,9 +162,16 @@ OutputResult write_ubc(db::Database& db, Interaction& ui, const OutputRequest& r
   if (!common_checks(
           db, ui, request, *channel,
           kCheckData | kCheckResponseOrder | kCheckWindowOrder | kCheckResponsePositive) ||
-      !uncertainty_checks(ui, request.settings) || !enough_windows_check(ui, request, *channel)) {
+      !uncertainty_checks(ui, request.settings)) {
     return result;
   }
+  // The layers of the models: the panel's box keeps the setting within these bounds, a request
+  // made elsewhere may not.
+  if (!(request.settings.smoothness >= 1.0 && request.settings.smoothness <= 10.0)) {
+    ui.message("Smoothness must be between 1 and 10");
+    return result;
+  }
+  if (!enough_windows_check(ui, request, *channel)) return result;
   const std::optional<double> factor = unit_factor(ui, request, *channel);
   if (!factor) return result;
 

@@ -473,6 +473,8 @@ TEST_F(UbcWriter, ChecksRefuseInOrderBeforeAnythingIsWritten) {
        "Percentage error and percentage offset cannot both be zero"},
       {"negative deviation", [](OutputSettings& s) { s.min_stddev = -1; },
        "Minimum standard deviation must be positive"},
+      {"smoothness out of bounds", [](OutputSettings& s) { s.smoothness = 0.4; },
+       "Smoothness must be between 1 and 10"},
       {"two windows",
        [](OutputSettings& s) {
          s.first_window = 3;

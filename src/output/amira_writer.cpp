@@ -176,7 +176,9 @@ struct Job {
       db::Recordset rs = db.open_recordset(
           "SELECT JobNumber FROM [Line List Table] WHERE Line = ? ORDER BY ID",
           db::RecordsetKind::Snapshot, {db::Value(request.line)});
-      if (!rs.eof()) job = rs.field("JobNumber").as_text();
+      if (!rs.eof() && !trim(rs.field("JobNumber").as_text()).empty()) {
+        job = trim(rs.field("JobNumber").as_text());
+      }
     }
     std::string version;
     {

@@ -52,6 +52,17 @@ std::optional<OutputChannel> load_output_channel(db::Database& db, std::string_v
   return out;
 }
 
+std::optional<OutputChannel> request_channel(db::Database& db, Interaction& ui,
+                                             const OutputRequest& request) {
+  if (trim(request.line).empty()) {
+    ui.message("Please select which survey line to output");
+    return std::nullopt;
+  }
+  std::optional<OutputChannel> channel = load_output_channel(db, request.channel);
+  if (!channel) ui.message("There is no data of the specified type in the database");
+  return channel;
+}
+
 WindowRange window_range(const OutputSettings& settings, const OutputChannel& channel) {
   WindowRange r;
   r.first = settings.first_window > 0 ? settings.first_window : 1;

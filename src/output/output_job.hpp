@@ -59,6 +59,11 @@ struct OutputChannel {
 // The channel's definition from the survey's channel slots and its windows. nullopt when the
 // survey defines no channel of that name. Throws db::EngineError.
 std::optional<OutputChannel> load_output_channel(db::Database& db, std::string_view channel);
+// The request's channel, as the writers start: nullopt after "Please select which survey line to
+// output" for a blank line, or "There is no data of the specified type in the database" for a
+// channel the survey does not define. Throws db::EngineError.
+std::optional<OutputChannel> request_channel(db::Database& db, Interaction& ui,
+                                             const OutputRequest& request);
 
 // The windows written: the first-window setting or 1, the last-window setting or the channel's
 // window count.

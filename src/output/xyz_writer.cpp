@@ -98,16 +98,9 @@ GridPosition grid_position(std::string_view line, float station, std::string_vie
 
 OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& request) {
   OutputResult result;
+  const std::optional<OutputChannel> channel = request_channel(db, ui, request);
+  if (!channel) return result;
   const std::string line = trim(request.line);
-  if (line.empty()) {
-    ui.message("Please select which survey line to output");
-    return result;
-  }
-  const std::optional<OutputChannel> channel = load_output_channel(db, request.channel);
-  if (!channel) {
-    ui.message("There is no data of the specified type in the database");
-    return result;
-  }
   if (!common_checks(db, ui, request, *channel,
                      kCheckResponseOrder | kCheckWindowOrder | kCheckResponsePositive |
                          kCheckEnoughWindows)) {

@@ -241,6 +241,14 @@ TEST_F(XyzWriter, ChecksAndEmptyDataRefuseBeforeAnyFile) {
     EXPECT_EQ(refused(r), std::vector<std::string>{c.message});
   }
 
+  OutputRequest blank = request("Mean");
+  blank.line = "  ";
+  EXPECT_EQ(refused(blank), std::vector<std::string>{"Please select which survey line to output"});
+  OutputRequest unknown = request("Mean");
+  unknown.channel = "X_1Hz";
+  EXPECT_EQ(refused(unknown),
+            std::vector<std::string>{"There is no data of the specified type in the database"});
+
   // A channel without readings, and a line where no station has a RAW repeat: a message, not a
   // file of headers alone.
   db.execute("DELETE FROM [Readings Data Table] WHERE ReadingDataType = 'Z_4Hz'");

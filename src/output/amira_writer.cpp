@@ -249,11 +249,8 @@ std::string amira_value_text(std::string_view text) {
 
 OutputResult write_amira(db::Database& db, Interaction& ui, const OutputRequest& request) {
   OutputResult result;
-  const std::optional<OutputChannel> channel = load_output_channel(db, request.channel);
-  if (!channel) {
-    ui.message("There is no data of the specified type in the database");
-    return result;
-  }
+  const std::optional<OutputChannel> channel = request_channel(db, ui, request);
+  if (!channel) return result;
   if (!common_checks(db, ui, request, *channel, kCheckData | kCheckEnoughWindows)) return result;
   const std::string base = trim(request.base_name);
   if (!base_name_checks(ui, base)) return result;

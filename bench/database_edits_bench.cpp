@@ -4,18 +4,15 @@
 // edit's transaction), against the equivalent single UPDATE run by the sqlite3 shell with the
 // survey functions loaded, on the same file. Runs interleaved; each run turns the line over, so
 // every run starts from the same values up to sign. Prints medians of wall and CPU time.
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_timing.hpp"
 #include "bench/support/quiet_interaction.hpp"
 #include "database/data_binary.hpp"
 #include "database/engine.hpp"
@@ -25,34 +22,17 @@
 
 namespace {
 
+using bench_timing::cpu_children;
+using bench_timing::cpu_self;
+using bench_timing::median;
+using bench_timing::since;
+
 constexpr int kLines = 3;
 constexpr int kStations = 200;
 constexpr int kChannels = 4;
 constexpr int kRepeats = 25;
 constexpr int kWindows = 31;
 constexpr int kRuns = 9;
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double children_cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void generate(const std::string& path) {
   veldar::bench::Quiet ui;
@@ -122,7 +102,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns; ++run) {
     {
       t0 = std::chrono::steady_clock::now();
-      const double c0 = cpu_seconds();
+      const double c0 = cpu_self();
       veldar::db::Database db = veldar::db::Database::open(path);
       veldar::bench::Quiet ui;
       veldar::review::BrowserChanges changes;
@@ -132,17 +112,17 @@ int main(int argc, char** argv) {
       inverted = veldar::review::scale_readings(ctx, ids, -1.0).readings;
       db.close();
       ours_wall.push_back(since(t0));
-      ours_cpu.push_back(cpu_seconds() - c0);
+      ours_cpu.push_back(cpu_self() - c0);
     }
     {
       t0 = std::chrono::steady_clock::now();
-      const double c0 = children_cpu_seconds();
+      const double c0 = cpu_children();
       if (std::system(shell.c_str()) != 0) {
         std::fprintf(stderr, "the sqlite3 shell failed\n");
         return 1;
       }
       shell_wall.push_back(since(t0));
-      shell_cpu.push_back(children_cpu_seconds() - c0);
+      shell_cpu.push_back(cpu_children() - c0);
     }
   }
   fs::remove(script);

@@ -468,13 +468,16 @@ std::optional<std::string> rename_channel_asking(EditContext& ctx, std::string_v
   return rename_channel_to(ctx, from, *typed);
 }
 
-EditResult set_readings_line(EditContext& ctx, std::span<const long long> ids_in,
-                             std::string_view text) {
+namespace {
+
+// Writes a checked new line or station of the readings: the station table is due for a rebuild.
+template <typename Value, typename Write>
+EditResult move_position(EditContext& ctx, std::span<const long long> ids_in,
+                         const std::optional<Value>& value, Write write) {
   const std::vector<long long> ids = distinct(ids_in);
-  const auto line = checked_line(ctx.ui, text);
-  if (ids.empty() || !line) return {};
+  if (ids.empty() || !value) return {};
   EditResult r = guarded_edit(ctx, [&] {
-    const long long n = write_line(ctx.db, ids, *line);
+    const long long n = write(ctx.db, ids, *value);
     return EditResult{n > 0, n};
   });
   if (!r.done) return r;
@@ -483,19 +486,16 @@ EditResult set_readings_line(EditContext& ctx, std::span<const long long> ids_in
   return r;
 }
 
-EditResult set_readings_station(EditContext& ctx, std::span<const long long> ids_in,
+}  // namespace
+
+EditResult set_readings_line(EditContext& ctx, std::span<const long long> ids,
+                             std::string_view text) {
+  return move_position(ctx, ids, checked_line(ctx.ui, text), write_line);
+}
+
+EditResult set_readings_station(EditContext& ctx, std::span<const long long> ids,
                                 std::string_view text) {
-  const std::vector<long long> ids = distinct(ids_in);
-  const auto station = checked_station(ctx.ui, text);
-  if (ids.empty() || !station) return {};
-  EditResult r = guarded_edit(ctx, [&] {
-    const long long n = write_station(ctx.db, ids, *station);
-    return EditResult{n > 0, n};
-  });
-  if (!r.done) return r;
-  ctx.changes.line_or_station_edited = true;
-  keep_cache(ctx, ids);
-  return r;
+  return move_position(ctx, ids, checked_station(ctx.ui, text), write_station);
 }
 
 EditResult set_readings_current(EditContext& ctx, std::span<const long long> ids_in,

@@ -239,6 +239,25 @@ std::vector<ReadingRow> list_readings(db::Database& db, const ReadingFilter& fil
   return rows;
 }
 
+std::optional<db::WindowData> reading_windows(db::Database& db, long long id) {
+  db::Recordset rs = db.open_recordset("SELECT DataBinary FROM [Readings Data Table] WHERE ID = ?",
+                                       db::RecordsetKind::Snapshot, {id});
+  if (rs.eof()) return std::nullopt;
+  const db::Bytes& blob = rs.field_at(0).as_bytes();
+  return db::decode_data_binary(blob, db::data_binary_windows(blob.size()));
+}
+
+std::vector<std::string> move_targets(db::Database& db, long long id) {
+  std::vector<std::string> names;
+  db::Recordset rs = db.open_recordset(
+      "SELECT a.SurveyAntName FROM [Antenna Data Table] AS a INNER JOIN [Readings Data Table] AS "
+      "r ON a.SurveyAntTxFreq = r.ReadingFrequency WHERE r.ID = ? AND a.SurveyAntName <> "
+      "r.ReadingDataType ORDER BY a.ID",
+      db::RecordsetKind::Snapshot, {id});
+  for (; !rs.eof(); rs.move_next()) names.push_back(trim(rs.field_at(0).as_text()));
+  return names;
+}
+
 std::optional<long long> data_file_id(db::Database& db, std::string_view stored_name) {
   const db::Value id = db.scalar("SELECT ID FROM [Survey Data Files] WHERE SurveyFile = ? "
                                  "ORDER BY ID",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/dates.hpp"
+#include "database/data_binary.hpp"
 #include "database/engine.hpp"
 
 namespace veldar::review {
@@ -99,6 +100,14 @@ std::string browse_date_text(DateTime d);
 
 // The reading of an ID; nullopt when the browser does not show it. Throws db::EngineError.
 std::optional<ReadingRow> load_reading_row(db::Database& db, long long id);
+
+// The reading panel's decay: the window values and use flags (a merged channel's errors) of a
+// reading, as many windows as its stored data holds; nullopt when there is no such reading.
+std::optional<db::WindowData> reading_windows(db::Database& db, long long id);
+
+// The channels a reading may be moved to ("Move to selected channel"): the channel definitions
+// with the reading's frequency, in their order, except the reading's own channel.
+std::vector<std::string> move_targets(db::Database& db, long long id);
 
 // Readings chosen by what veldar-cli and the browser's search give: each filter that is set
 // must match (line and channel as the database compares text, station exactly, the file by its

@@ -365,5 +365,34 @@ TEST_F(DatabaseEditsTest, TheChannelCacheKeepsInStep) {
   EXPECT_TRUE(cache.stale());
 }
 
+TEST_F(DatabaseEditsTest, ReadingPanelData) {
+  f.db.execute("UPDATE [Readings Data Table] SET ReadingFrequency = 16");
+  f.db.execute("UPDATE [Antenna Data Table] SET SurveyAntTxFreq = 16 WHERE SurveyAntName <> 'Ch3'");
+  EXPECT_EQ(move_targets(f.db, 2), (std::vector<std::string>{"Ch2", "Z_MERGED"}));
+  const auto w = reading_windows(f.db, 7);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->values, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(reading_windows(f.db, 99), std::nullopt);
+  const auto row = load_reading_row(f.db, 4);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->file, "C:\\data\\one.raw");
+  EXPECT_EQ(row->masks[1], "RAW ");  // Mask_A
+}
+
+TEST_F(DatabaseEditsTest, NamesFromOutsideAreValuesNeverSql) {
+  ReadingFilter filter;
+  filter.line = "L1' OR '1'='1";
+  EXPECT_TRUE(list_readings(f.db, filter).empty());
+  EXPECT_FALSE(move_readings(ctx, std::vector<long long>{2}, "Ch2'; DELETE FROM [Readings Data Table]; --").done);
+  EXPECT_EQ(ui.messages().back(), "The channel name was not located in the database");
+  EXPECT_TRUE(set_readings_line(ctx, std::vector<long long>{2}, "L' OR 1=1 --").done);
+  EXPECT_EQ(column("SurveyLine", 2).as_text(), "L' OR 1=1 --");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [Readings Data Table]"), 7);
+  // A name that cannot be part of a window column is refused before anything is written.
+  f.db.execute("UPDATE [Readings Data Table] SET SurveyLine = 'L1' WHERE ID = 2");
+  EXPECT_EQ(rename_channel_to(ctx, "Ch1", "Ch]1"), std::nullopt);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [Readings Data Table] WHERE ReadingDataType = 'Ch1'"), 4);
+}
+
 }  // namespace
 }  // namespace veldar::review

@@ -150,14 +150,16 @@ TEST_F(AmiraWriter, TheExampleSurveyAsHandChecked) {
 
 TEST_F(AmiraWriter, ProposesTheBaseNameAndChannelInTheOutputFolder) {
   ScriptedInteraction ui;
-  ui.answer_file(out_dir + "/chosen");  // no extension: ".tem" is added
+  // No extension: ".tem" is added. The channel file's name, a keyword value, has no blank.
+  ui.answer_file(out_dir + "/my chosen");
   const OutputResult r = write_amira(db, ui, amira("RAW", " job/1 "));
   ASSERT_EQ(ui.save_choices().size(), 1u);
   EXPECT_EQ(ui.save_choices()[0].proposed_path, out_dir + "/job_1_Z_16Hz.tem");
   EXPECT_EQ(ui.save_choices()[0].filter, "Output data File (*.tem)|*.tem|All files (*.*)|*.*");
   ASSERT_TRUE(r.written);
-  EXPECT_EQ(r.files, (std::vector<std::string>{out_dir + "/chosen.tem", out_dir + "/chosen.chn"}));
-  EXPECT_NE(read_file(out_dir + "/chosen.tem").find(" CHANNELFILE=chosen.chn "),
+  EXPECT_EQ(r.files,
+            (std::vector<std::string>{out_dir + "/my chosen.tem", out_dir + "/my_chosen.chn"}));
+  EXPECT_NE(read_file(out_dir + "/my chosen.tem").find(" CHANNELFILE=my_chosen.chn "),
             std::string::npos);
 }
 

@@ -176,16 +176,32 @@ std::optional<double> checked_current(Interaction& ui, std::string_view text) {
   return v;
 }
 
-// Writes a checked line; the rows already inside the edit's transaction.
-long long write_line(db::Database& db, std::span<const long long> ids, const std::string& line) {
-  std::vector<std::string> former;
+// The distinct lines (trimmed) of the readings.
+std::vector<std::string> lines_of(db::Database& db, std::span<const long long> ids) {
+  std::vector<std::string> lines;
   select_by_ids(db, "SELECT ID, SurveyLine FROM [Readings Data Table] WHERE", ids,
                 [&](const db::Recordset& rs) {
                   const std::string l = trim(rs.field_at(1).as_text());
-                  if (std::none_of(former.begin(), former.end(),
-                                   [&](const std::string& f) { return equals_ignore_case(f, l); }))
-                    former.push_back(l);
+                  if (std::none_of(lines.begin(), lines.end(),
+                                   [&](const std::string& x) { return equals_ignore_case(x, l); }))
+                    lines.push_back(l);
                 });
+  return lines;
+}
+
+// Lines left without readings lose their [Line List Table] row.
+void drop_empty_lines(db::Database& db, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    if (db.scalar("SELECT ID FROM [Readings Data Table] WHERE SurveyLine = ?", {l}).is_null()) {
+      db.execute("DELETE * FROM [Line List Table] WHERE Line = ?", {l});
+    }
+  }
+}
+
+// Writes a checked line inside the edit's transaction. A new line takes the operator, job and
+// EPROM of the readings' former line.
+long long write_line(db::Database& db, std::span<const long long> ids, const std::string& line) {
+  const std::vector<std::string> former = lines_of(db, ids);
   const long long rows =
       execute_by_ids(db, "UPDATE [Readings Data Table] SET SurveyLine = ? WHERE", ids, {line});
   if (db.scalar("SELECT ID FROM [Line List Table] WHERE Line = ?", {line}).is_null()) {
@@ -200,12 +216,7 @@ long long write_line(db::Database& db, std::span<const long long> ids, const std
                "VALUES (?, ?, ?, ?, ?)",
                {db.next_id("Line List Table"), line, from[0], from[1], from[2]});
   }
-  for (const std::string& f : former) {
-    if (equals_ignore_case(f, line)) continue;
-    if (db.scalar("SELECT ID FROM [Readings Data Table] WHERE SurveyLine = ?", {f}).is_null()) {
-      db.execute("DELETE * FROM [Line List Table] WHERE Line = ?", {f});
-    }
-  }
+  drop_empty_lines(db, former);
   return rows;
 }
 
@@ -265,7 +276,9 @@ EditResult delete_readings(EditContext& ctx, std::span<const long long> ids_in, 
     return {};
   }
   EditResult r = guarded_edit(ctx, [&] {
+    const std::vector<std::string> lines = lines_of(ctx.db, ids);
     const long long n = execute_by_ids(ctx.db, "DELETE * FROM [Readings Data Table] WHERE", ids);
+    drop_empty_lines(ctx.db, lines);
     return EditResult{n > 0, n};
   });
   if (r.done) {

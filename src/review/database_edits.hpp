@@ -51,8 +51,9 @@ struct EditResult {
   long long readings = 0;
 };
 
-// Deletes the readings. With `ask`, "Confirm deletion of all data for the current node" first
-// (No: "Deletion canceled").
+// Deletes the readings; a line left without readings loses its [Line List Table] row (blocks
+// and files without readings go at the closing clean-up). With `ask`, "Confirm deletion of all
+// data for the current node" first (No: "Deletion canceled").
 EditResult delete_readings(EditContext& ctx, std::span<const long long> ids, bool ask = true);
 
 // Multiplies the present window values of the readings by `scale` (missing values stay

@@ -289,6 +289,11 @@ TEST_F(DatabaseEditsTest, NodeActionsReachTheReadingsBelowTheNode) {
   ui.answer(Answer::Yes);
   ASSERT_TRUE(run_node_action(ctx, {{Grouping::Line, {}}, 5}, NodeAction::Delete).done);
   EXPECT_TRUE(column("ID", 5).is_null());
+  // Every reading of L2 deleted below its station node: the line's row goes with them.
+  ui.answer(Answer::Yes);
+  ASSERT_TRUE(run_node_action(ctx, {{Grouping::Line, {"L2", 100.0}}, std::nullopt}, NodeAction::Delete).done);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [Line List Table] WHERE Line = 'L2'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM [Line List Table] WHERE Line = 'L1'"), 1);
   EXPECT_TRUE(changes.clean_up_due);
 }
 

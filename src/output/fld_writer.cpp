@@ -145,17 +145,10 @@ std::string data_line(const StationValues& values, const OutputStation& station,
 
 OutputResult write_fld(db::Database& db, Interaction& ui, const OutputRequest& request) {
   OutputResult result;
+  // A blank line name is refused here: the header line splits the name before its last character.
+  const std::optional<OutputChannel> channel = request_channel(db, ui, request);
+  if (!channel) return result;
   const std::string line = trim(request.line);
-  // The header line splits the name before its last character.
-  if (line.empty()) {
-    ui.message("Please select which survey line to output");
-    return result;
-  }
-  const std::optional<OutputChannel> channel = load_output_channel(db, request.channel);
-  if (!channel) {
-    ui.message("There is no data of the specified type in the database");
-    return result;
-  }
   if (!common_checks(db, ui, request, *channel, kCheckData)) return result;
   if (channel->window_count() <= 2) {
     ui.message(

@@ -136,16 +136,9 @@ std::string zonge_component_text(std::string_view component) {
 
 OutputResult write_zonge(db::Database& db, Interaction& ui, const OutputRequest& request) {
   OutputResult result;
+  const std::optional<OutputChannel> channel = request_channel(db, ui, request);
+  if (!channel) return result;
   const std::string line = trim(request.line);
-  if (line.empty()) {
-    ui.message("Please select which survey line to output");
-    return result;
-  }
-  const std::optional<OutputChannel> channel = load_output_channel(db, request.channel);
-  if (!channel) {
-    ui.message("There is no data of the specified type in the database");
-    return result;
-  }
   if (!common_checks(db, ui, request, *channel,
                      kCheckData | kCheckResponseOrder | kCheckWindowOrder |
                          kCheckResponsePositive) ||

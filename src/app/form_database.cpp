@@ -135,6 +135,10 @@ FormDatabase::FormDatabase(DatabaseFormContext context, review::Grouping groupin
   actions->addStretch(1);
   panel->addLayout(actions);
   layout->addWidget(reading_, 3);
+  // The tree keeps its width while no reading is shown.
+  QSizePolicy keep = reading_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  reading_->setSizePolicy(keep);
   reading_->hide();
 
   popup_ = new QMenu(this);

@@ -18,6 +18,8 @@
 #include "app/mainform.hpp"
 #include "app/mainmenu.hpp"
 #include "app/merge_panel.hpp"
+#include "app/output_panel.hpp"
+#include "app/form_database.hpp"
 #include "app/qt_interaction.hpp"
 #include "app/review_panels.hpp"
 #include "app/statistics_panel.hpp"
@@ -86,6 +88,62 @@ int main(int argc, char** argv) {
     statistics_panel.load();
   };
   app::MergePanel merge_panel(form.mainmenu()->store_panel(4), merge_context);
+
+  // The output panel: the "&Output" entries choose its mode, then show it.
+  app::OutputPanelContext output_context;
+  output_context.ui = &ui;
+  output_context.database = [&]() -> veldar::db::Database* {
+    return session.database().is_open() ? &session.database() : nullptr;
+  };
+  output_context.database_path = [&] { return form.shell().state().database_path; };
+  output_context.coordinate = [&] { return services.display_coordinate(); };
+  output_context.preferred_value = [&] { return form.shell().preferences().output_value; };
+  app::OutputPanel output_panel(form.mainmenu()->store_panel(1), output_context);
+  const std::pair<const char*, veldar::output::OutputMode> output_modes[] = {
+      {"&AMIRA", veldar::output::OutputMode::Amira}, {"&Zonge", veldar::output::OutputMode::Zonge},
+      {"&FLD", veldar::output::OutputMode::Fld},     {"&UBC", veldar::output::OutputMode::Ubc},
+      {"&XYZ", veldar::output::OutputMode::Xyz}};
+  for (const auto& [caption, mode] : output_modes) {
+    if (QAction* item = form.action(caption)) {
+      QObject::connect(item, &QAction::triggered, [&, mode = mode] {
+        output_panel.enter_mode(mode);
+        form.show_panel(1);
+      });
+    }
+  }
+
+  // "Display Database by": the browser on the chosen grouping.
+  {
+    const char* const groupings[] = {"Data File",    "Channel",          "Line",     "Station",
+                                     "Block Number", "Analogue Channel", "Frequency"};
+    for (int g = 0; g < 7; ++g) {
+      QAction* item = form.action(groupings[g]);
+      if (item == nullptr) continue;
+      QObject::connect(item, &QAction::triggered, [&, g] {
+        if (!session.database().is_open()) return;
+        app::DatabaseFormContext c;
+        c.ui = &ui;
+        c.db = &session.database();
+        c.coordinate = services.display_coordinate();
+        c.hooks = {[&] { services.rerun_merges(session.database()); },
+                   [&] { services.reapply_thresholds(session.database()); }};
+        c.finished = [&](const veldar::review::BrowserChanges& changes,
+                         const veldar::review::FinishResult&) {
+          if (!changes.database_changed) return;
+          form.shell().state().changes_pending = true;
+          services.header().channels =
+              veldar::survey::load_channel_definitions(session.database());
+          form.set_time_channels(antenna_names());
+          services.data_changed();
+          statistics_panel.load();
+          merge_panel.load();
+          output_panel.load();
+        };
+        app::FormDatabase browser(c, *veldar::review::grouping_from_index(g), &form);
+        if (browser.loaded()) browser.exec();
+      });
+    }
+  }
 
   // Time-base interpolation: a target without windows gets them from the time-channel editor.
   app::InterpolationPanel* interpolation_panel = nullptr;
@@ -246,6 +304,7 @@ int main(int argc, char** argv) {
     import_panel->refresh_file_list();
     form.set_time_channels(antenna_names());
     merge_panel.load();
+    output_panel.load();
     interpolation_panel->load();
     review_panels.load();
   };

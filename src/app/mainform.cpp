@@ -163,7 +163,7 @@ void MainForm::build_menus() {
   QMenu* display_by = database_menu_->addMenu("Display Database by");
   for (const char* key :
        {"Data File", "Channel", "Line", "Station", "Block Number", "Analogue Channel", "Frequency"}) {
-    mark_not_available(add(display_by, key, nullptr, false), "the database browser");
+    add(display_by, key, nullptr, false);  // the program opens the browser on each
   }
   separator_before_delete_ = database_menu_->addSeparator();
   QMenu* remove = database_menu_->addMenu("Delete");
@@ -215,11 +215,8 @@ void MainForm::build_menus() {
 
   output_menu_ = bar->addMenu("&Output");
   output_menu_->setObjectName("menu_output");
-  for (const char* format : {"&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ"}) {
-    QAction* item = add(output_menu_, format);
-    connect(item, &QAction::triggered, this, [this] { show_panel(1); });
-    mark_not_available(item, "the output of data files");
-  }
+  // Each entry sets the output panel's mode before showing it (the program connects them).
+  for (const char* format : {"&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ"}) add(output_menu_, format);
 
   QMenu* help = bar->addMenu("&Help");
   help->setObjectName("menu_help");

@@ -33,6 +33,8 @@ const std::vector<Command>& commands() {
        kReadingsHelp, run_readings},
       {"edit", "edit readings: invert, scale, delete, on/off, move, rename, line/station/current",
        kEditHelp, run_edit},
+      {"output", "write a line of a channel as AMIRA, UBC, Zonge, FLD or XYZ files", kOutputHelp,
+       run_output},
       {"merge", "merge an early-time and a late-time channel; re-run or list merges", kMergeHelp,
        run_merge},
       {"upper-case-lines", "write every line name in upper case", kUpperCaseLinesHelp,

@@ -34,6 +34,7 @@ extern const char* const kImportHelp;
 extern const char* const kMergeHelp;
 extern const char* const kAppresHelp;
 extern const char* const kInterpolateHelp;
+extern const char* const kOutputHelp;
 extern const char* const kReadingsHelp;
 extern const char* const kEditHelp;
 
@@ -57,6 +58,7 @@ int run_import(const std::vector<std::string>& args);
 int run_merge(const std::vector<std::string>& args);
 int run_appres(const std::vector<std::string>& args);
 int run_interpolate(const std::vector<std::string>& args);
+int run_output(const std::vector<std::string>& args);
 int run_readings(const std::vector<std::string>& args);
 int run_edit(const std::vector<std::string>& args);
 

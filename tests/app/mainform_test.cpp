@@ -232,10 +232,7 @@ class MainFormTest : public QObject {
   // database is opened, and choosing it changes nothing.
   void itemsStillToComeAreDisabledWithTheirReason() {
     MainForm& form = start_form();
-    const char* const later[] = {"Data File", "Channel", "Line", "Station", "Block Number",
-                                 "Analogue Channel", "Frequency", "&Print", "Print &Options",
-                                 "&AMIRA", "&Zonge",
-                                 "&FLD", "&UBC", "&XYZ"};
+    const char* const later[] = {"&Print", "Print &Options"};
     for (int round = 0; round < 2; ++round) {
       for (const char* caption : later) {
         QAction* a = item(caption);
@@ -252,7 +249,10 @@ class MainFormTest : public QObject {
     QCOMPARE(form.mainmenu()->visible_panel(), before);
     // Items that work are not marked.
     for (const char* caption : {"&Statistics", "&Import EM Data", "Data S&kips", "Program",
-                                "Print Set&up ...", "&Merge", "&Interpolate Time-base", "Plots"}) {
+                                "Print Set&up ...", "&Merge", "&Interpolate Time-base", "Plots",
+                                "&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ", "Data File", "Channel",
+                                "Line", "Station", "Block Number", "Analogue Channel",
+                                "Frequency"}) {
       QVERIFY2(!veldar::app::is_marked_not_available(item(caption)), caption);
     }
   }

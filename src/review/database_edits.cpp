@@ -69,12 +69,10 @@ long long execute_by_ids(db::Database& db, const std::string& head, std::span<co
 void select_by_ids(db::Database& db, const std::string& head, std::span<const long long> ids,
                    const std::function<void(const db::Recordset&)>& row) {
   const std::string sql = head + id_list_sql();
-  std::unordered_set<long long> seen;  // a padded chunk returns its last row again
+  // The padding repeats an ID of the same list, so each row comes once.
   for_chunks(ids, {}, [&](const std::vector<db::Value>& p) {
     db::Recordset rs = db.open_recordset(sql, db::RecordsetKind::Snapshot, p);
-    for (; !rs.eof(); rs.move_next()) {
-      if (seen.insert(rs.field_at(0).as_int()).second) row(rs);
-    }
+    for (; !rs.eof(); rs.move_next()) row(rs);
   });
 }
 

@@ -192,6 +192,22 @@ std::vector<BrowseNode> child_nodes(db::Database& db, const NodePath& path) {
   return nodes;
 }
 
+std::optional<NodePath> reading_path(db::Database& db, Grouping grouping, long long id) {
+  std::string columns;
+  for (const GroupLevel& l : grouping_levels(grouping)) {
+    columns += columns.empty() ? "SELECT " : ", ";
+    columns += level_column(l.prefix);
+  }
+  db::Recordset rs = db.open_recordset(columns + kBrowseFrom + " WHERE r.ID = ?",
+                                       db::RecordsetKind::Snapshot, {id});
+  if (rs.eof()) return std::nullopt;
+  NodePath path{grouping, {}};
+  for (std::size_t i = 0; i < grouping_levels(grouping).size(); ++i) {
+    path.values.push_back(rs.field_at(i));
+  }
+  return path;
+}
+
 std::vector<long long> reading_ids_below(db::Database& db, const NodePath& path) {
   std::vector<db::Value> params;
   const std::string where = path_condition(path, params);

@@ -68,6 +68,10 @@ struct BrowseNode {
 // counted from 1 under each deepest node, in date order). Throws db::EngineError.
 std::vector<BrowseNode> child_nodes(db::Database& db, const NodePath& path);
 
+// The path of the deepest group node above a reading in a grouping (to expand the tree down to
+// it after the grouping changed); nullopt when the browser does not show the reading.
+std::optional<NodePath> reading_path(db::Database& db, Grouping grouping, long long id);
+
 // The IDs of every reading below a node (the whole browse set for the root), in tree order.
 std::vector<long long> reading_ids_below(db::Database& db, const NodePath& path);
 

@@ -118,6 +118,13 @@ TEST_F(DatabaseEditsTest, GroupingsGiveTheTreeLevelByLevel) {
   EXPECT_EQ(readings[1].text, "Repeat 2 : 0101/2   1-Sep-2004 2:05:09 PM");
   EXPECT_EQ(reading_ids_below(f.db, {Grouping::Station, {100.0}}), (std::vector<long long>{2, 1, 5, 7, 6, 4}));
   EXPECT_FALSE(browse_is_empty(f.db));
+  // A reading found again in another grouping: the path down to it leads to its node.
+  const auto path = reading_path(f.db, Grouping::AnalogueChannel, 4);
+  ASSERT_TRUE(path.has_value());
+  const auto below = child_nodes(f.db, *path);
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0].key, "R0004");
+  EXPECT_EQ(reading_path(f.db, Grouping::Line, 99), std::nullopt);
 }
 
 TEST_F(DatabaseEditsTest, FileIsFoundByItsWholeNameOnly) {

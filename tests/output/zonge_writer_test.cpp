@@ -294,6 +294,7 @@ TEST_F(ZongeWriter, LineNumberAndGridColumns) {
   const Case cases[] = {
       {"L1200N", true, "9550", "1200"},
       {"12+50E", false, "1250", "9550"},
+      {"O'Brien 7N", true, "9550", "7"},
   };
   for (const Case& c : cases) {
     rename_line(c.line);
@@ -301,12 +302,29 @@ TEST_F(ZongeWriter, LineNumberAndGridColumns) {
     r.line = c.line;
     r.station = "9550";
     r.settings.line_is_northing = c.northing;
-    const auto rows = read_std(write_ok(r).first).rows;
-    ASSERT_FALSE(rows.empty()) << c.line;
-    EXPECT_EQ(rows[0][0], "9550");
-    EXPECT_EQ(rows[0][1], c.grid_e) << c.line;
-    EXPECT_EQ(rows[0][2], c.grid_n) << c.line;
+    const StdFile f = read_std(write_ok(r).first);
+    ASSERT_FALSE(f.rows.empty()) << c.line;
+    EXPECT_EQ(f.rows[0][0], "9550");
+    EXPECT_EQ(f.rows[0][1], c.grid_e) << c.line;
+    EXPECT_EQ(f.rows[0][2], c.grid_n) << c.line;
+    // A quote in the line name is doubled inside the namelist's quoted text.
+    EXPECT_EQ(f.items.at("Header(2)"),
+              "'Line : " + std::regex_replace(c.line, std::regex("'"), "''") +
+                  " Instrument=Zonge GDP-32 Freq=16.0000'");
   }
+}
+
+// A chosen name ending in .avg does not make the two files one.
+TEST_F(ZongeWriter, TheAverageFileNeverReplacesTheChosenFile) {
+  ScriptedInteraction ui;
+  OutputRequest r = request("Mean");
+  r.station = "9550";
+  const OutputResult result = write(r, ui, "data.avg");
+  ASSERT_TRUE(result.written);
+  ASSERT_EQ(result.files.size(), 2u);
+  EXPECT_EQ(fs::path(result.files[1]), fs::path(out_dir) / "data.avg.avg");
+  EXPECT_EQ(read_file(result.files[0]).substr(0, 9), "&STEMINV\n");
+  EXPECT_EQ(read_file(result.files[1]).substr(0, 9), "\\ TEMAVG ");
 }
 
 TEST(ZongeTexts, FrequencyAndComponentColumns) {

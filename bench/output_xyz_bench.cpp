@@ -65,18 +65,22 @@ std::string make_survey() {
   veldar::db::Database db = veldar::db::Database::open(path);
   veldar::db::Transaction tx(db);
   const double cut = 100.0 + 25.0 * kLineStations;
-  db.execute("UPDATE [Readings Data Table] SET SurveyLine = 'L1000B' WHERE SurveyLine = ? AND "
-             "Station >= ?",
-             {std::string(kLine), cut});
-  db.execute("UPDATE [Station Data Table] SET SurveyLine = 'L1000B' WHERE SurveyLine = ? AND "
-             "Station >= ?",
-             {std::string(kLine), cut});
-  db.execute("INSERT INTO [Antenna Data Table] (ID, SurveyAntName, SurveyAntDevice, "
-             "SurveyAntComponent, SurveyAntUnits, SurveyAntArea) VALUES (?, ?, 'Coil', 'Z', "
-             "'V/A', 100)",
-             {db.next_id("Antenna Data Table"), std::string(kChannel)});
-  db.execute("UPDATE [Survey Header] SET GridAzimuth = 30, LocalXorigin = 1000, LocalYorigin = "
-             "100, MapXorigin = 452100, MapYorigin = 7712600");
+  db.execute(
+      "UPDATE [Readings Data Table] SET SurveyLine = 'L1000B' WHERE SurveyLine = ? AND "
+      "Station >= ?",
+      {std::string(kLine), cut});
+  db.execute(
+      "UPDATE [Station Data Table] SET SurveyLine = 'L1000B' WHERE SurveyLine = ? AND "
+      "Station >= ?",
+      {std::string(kLine), cut});
+  db.execute(
+      "INSERT INTO [Antenna Data Table] (ID, SurveyAntName, SurveyAntDevice, "
+      "SurveyAntComponent, SurveyAntUnits, SurveyAntArea) VALUES (?, ?, 'Coil', 'Z', "
+      "'V/A', 100)",
+      {db.next_id("Antenna Data Table"), std::string(kChannel)});
+  db.execute(
+      "UPDATE [Survey Header] SET GridAzimuth = 30, LocalXorigin = 1000, LocalYorigin = "
+      "100, MapXorigin = 452100, MapYorigin = 7712600");
   tx.commit();
   return path;
 }
@@ -119,9 +123,10 @@ long long select_readings(sqlite3* db, double& checksum) {
 }  // namespace
 
 int main() {
-  std::printf("building the survey: 1,000,000 readings, line %s of %d stations x 4 channels x "
-              "25 repeats, 31 windows\n",
-              kLine, kLineStations);
+  std::printf(
+      "building the survey: 1,000,000 readings, line %s of %d stations x 4 channels x "
+      "25 repeats, 31 windows\n",
+      kLine, kLineStations);
   const std::string path = make_survey();
   const std::string file =
       (std::filesystem::path(path).parent_path() / "output-xyz-bench.xyz").string();
@@ -129,8 +134,7 @@ int main() {
   veldar::db::Database db = veldar::db::Database::open(path);
   const long long total = db.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int();
   sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    fail("open");
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("open");
   veldar::db::register_dialect_functions(raw);
 
   veldar::output::OutputRequest request;
@@ -162,18 +166,19 @@ int main() {
       select_cpu.push_back(cpu_self() - c0);
     }
   }
-  std::printf("survey: %lld readings; line %s, channel %s: %lld readings read by the SELECT "
-              "(checksum %.6g)\n",
-              total, kLine, kChannel, rows_read, checksum);
-  std::printf("write_xyz: %d rows x 31 windows (%.0f kB): wall %.4f s, CPU %.4f s\n",
-              rows_written, static_cast<double>(std::filesystem::file_size(file)) / 1e3,
-              median(ours_wall), median(ours_cpu));
+  std::printf(
+      "survey: %lld readings; line %s, channel %s: %lld readings read by the SELECT "
+      "(checksum %.6g)\n",
+      total, kLine, kChannel, rows_read, checksum);
+  std::printf("write_xyz: %d rows x 31 windows (%.0f kB): wall %.4f s, CPU %.4f s\n", rows_written,
+              static_cast<double>(std::filesystem::file_size(file)) / 1e3, median(ours_wall),
+              median(ours_cpu));
   std::printf("one prepared SELECT of the same readings: wall %.4f s, CPU %.4f s\n",
               median(select_wall), median(select_cpu));
-  std::printf("ratio write_xyz / SELECT (medians of %d interleaved rounds): wall %.2f, CPU %.2f "
-              "(target at most 2)\n",
-              kRounds, median(ours_wall) / median(select_wall),
-              median(ours_cpu) / median(select_cpu));
+  std::printf(
+      "ratio write_xyz / SELECT (medians of %d interleaved rounds): wall %.2f, CPU %.2f "
+      "(target at most 2)\n",
+      kRounds, median(ours_wall) / median(select_wall), median(ours_cpu) / median(select_cpu));
   sqlite3_close(raw);
   std::filesystem::remove(file);
   std::filesystem::remove(path);

@@ -77,8 +77,8 @@ GridPosition grid_position(std::string_view line, float station, std::string_vie
   const double line_value = parse_number(number).value_or(0.0);
   const bool easting = ends_with_letter(name, 'E') || ends_with_letter(name, 'W');
   // West and south lines are negative: unsigned, 1200W would share a column with 1200E.
-  const bool negative = line_value != 0.0 && (easting ? ends_with_letter(name, 'W')
-                                                      : ends_with_letter(name, 'S'));
+  const bool negative =
+      line_value != 0.0 && (easting ? ends_with_letter(name, 'W') : ends_with_letter(name, 'S'));
   const double signed_line = negative ? -line_value : line_value;
   const std::string line_text = negative ? "-" + number : number;
   GridPosition p;
@@ -101,9 +101,9 @@ OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& r
   const std::optional<OutputChannel> channel = request_channel(db, ui, request);
   if (!channel) return result;
   const std::string line = trim(request.line);
-  if (!common_checks(db, ui, request, *channel,
-                     kCheckResponseOrder | kCheckWindowOrder | kCheckResponsePositive |
-                         kCheckEnoughWindows)) {
+  if (!common_checks(
+          db, ui, request, *channel,
+          kCheckResponseOrder | kCheckWindowOrder | kCheckResponsePositive | kCheckEnoughWindows)) {
     return result;
   }
   const std::optional<double> factor = unit_factor(ui, request, *channel);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 namespace veldar::output {
 namespace {
 
-using veldar::testing::quoted;
 using veldar::testing::run_command;
 using veldar::testing::ScriptedInteraction;
 
@@ -47,8 +47,12 @@ TEST(GridTransform, InUseUnlessOriginsAreZeroAndTheAzimuthWholeTurns) {
     bool in_use;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, false},     {360, 0, 0, 0, 0, false}, {-720, 0, 0, 0, 0, false},
-      {359.6, 0, 0, 0, 0, false}, {30, 0, 0, 0, 0, true},   {0, 0, 0, 0, 1, true},
+      {0, 0, 0, 0, 0, false},
+      {360, 0, 0, 0, 0, false},
+      {-720, 0, 0, 0, 0, false},
+      {359.6, 0, 0, 0, 0, false},
+      {30, 0, 0, 0, 0, true},
+      {0, 0, 0, 0, 1, true},
       {0, 10000, 10000, 452100, 7712600, true},
   };
   for (const Case& c : cases) {
@@ -89,9 +93,10 @@ class XyzWriter : public testing::ExampleSurvey {
   }
 
   void set_grid(double azimuth, double lx, double ly, double mx, double my) {
-    db.execute("UPDATE [Survey Header] SET GridAzimuth = ?, LocalXorigin = ?, LocalYorigin = ?, "
-               "MapXorigin = ?, MapYorigin = ?",
-               {azimuth, lx, ly, mx, my});
+    db.execute(
+        "UPDATE [Survey Header] SET GridAzimuth = ?, LocalXorigin = ?, LocalYorigin = ?, "
+        "MapXorigin = ?, MapYorigin = ?",
+        {azimuth, lx, ly, mx, my});
   }
 
   void rename_line(const std::string& name) {
@@ -167,10 +172,8 @@ TEST_F(XyzWriter, LineDirectionAndSignOfTheGridColumns) {
   };
   const double station = NAN;
   const Case cases[] = {
-      {"1200E", 1200, station, "1200", "9550"},
-      {"1200w", -1200, station, "-1200", "9550"},
-      {"300S", station, -300, "9550", "-300"},
-      {"L5N", station, 5, "9550", "5"},
+      {"1200E", 1200, station, "1200", "9550"}, {"1200w", -1200, station, "-1200", "9550"},
+      {"300S", station, -300, "9550", "-300"},  {"L5N", station, 5, "9550", "5"},
       {"0W", 0, station, "0", "9550"},
   };
   const GridTransform t{30, 10000, 10000, 452100, 7712600};
@@ -313,11 +316,28 @@ TEST_F(XyzWriter, GmtReadsEveryRowAndGridsTheValues) {
   ASSERT_EQ(ncol, 5u + 31u);
   ASSERT_NE(rows[2].find("-1.0000e+32"), std::string::npos);
 
-  const auto info = run_command("(gmt info -h2 " + quoted(file) + " 2>/dev/null)");
+  // Run where the test's files are, and without GMT's history file.
+  const std::string gmt = "(cd " + veldar::testing::quoted(out_dir) + " && gmt ";
+  const auto info = run_command(gmt + "info --GMT_HISTORY=false -h2 " +
+                                veldar::testing::quoted(file) + " 2>/dev/null)");
   ASSERT_EQ(info.status, 0) << info.out;
   EXPECT_NE(info.out.find("N = 18\t"), std::string::npos) << info.out;
   EXPECT_EQ(static_cast<std::size_t>(std::count(info.out.begin(), info.out.end(), '<')), ncol)
       << info.out;
+
+  // The same table with one row a column short is refused, so the count above is GMT's check.
+  {
+    const std::string cut = (std::filesystem::path(out_dir) / "short.xyz").string();
+    std::ofstream out(cut);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out << (i + 1 == rows.size() ? rows[i].substr(0, rows[i].size() - 12) : rows[i]) << "\n";
+    }
+    out.close();
+    EXPECT_NE(run_command(gmt + "info --GMT_HISTORY=false -h2 " + veldar::testing::quoted(cut) +
+                          " 2>/dev/null)")
+                  .status,
+              0);
+  }
 
   // Stations 50 m apart along map east at one northing: 50 m blocks hold one station each.
   double west = 1e300, east = -1e300;
@@ -332,8 +352,9 @@ TEST_F(XyzWriter, GmtReadsEveryRowAndGridsTheValues) {
          << north + 50;
   // The last window, below the response maximum everywhere.
   const std::size_t last = ncol - 1;
-  const auto mean = run_command("(gmt blockmean " + quoted(file) + " -h2 -i3,4," +
-                                std::to_string(last) + " " + region.str() + " -I50 2>/dev/null)");
+  const auto mean =
+      run_command(gmt + "blockmean --GMT_HISTORY=false " + veldar::testing::quoted(file) +
+                  " -h2 -i3,4," + std::to_string(last) + " " + region.str() + " -I50 2>/dev/null)");
   ASSERT_EQ(mean.status, 0) << mean.out;
   const auto blocks = lines_of(mean.out);
   ASSERT_EQ(blocks.size(), 18u) << mean.out;

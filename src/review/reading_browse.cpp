@@ -240,7 +240,8 @@ std::vector<ReadingRow> list_readings(db::Database& db, const ReadingFilter& fil
   };
   if (filter.line) add("r.SurveyLine = ?", trim(*filter.line));
   if (filter.channel) add("r.ReadingDataType = ?", trim(*filter.channel));
-  if (filter.station) add("r.Station = ?", *filter.station);
+  // Stations are stored single precision: 100.1 is found as the single it was stored as.
+  if (filter.station) add("r.Station = ?", static_cast<double>(static_cast<float>(*filter.station)));
   if (filter.file_id) add("f.ID = ?", *filter.file_id);
   std::vector<ReadingRow> rows =
       read_rows(db,

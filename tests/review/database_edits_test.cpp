@@ -142,6 +142,10 @@ TEST_F(DatabaseEditsTest, FileIsFoundByItsWholeNameOnly) {
   filter.channel = "ch1";
   filter.station = 100.0;
   EXPECT_EQ(list_readings(f.db, filter).size(), 2u);
+  ASSERT_TRUE(set_readings_station(ctx, std::vector<long long>{3}, "200.1").done);
+  filter = {};
+  filter.station = 200.1;
+  ASSERT_EQ(list_readings(f.db, filter).size(), 1u);
 }
 
 TEST_F(DatabaseEditsTest, ScalesTouchPresentValuesAndKeepTheProductOfScales) {

@@ -136,7 +136,7 @@ int run_edit(const std::vector<std::string>& args) {
     review::finish_browser_edits(db, changes, coordinate, hooks);
     if (rename) std::printf("Channel %s renamed to %s\n", terminal_text(trim(*sel.channel)).c_str(),
                             terminal_text(trim(*to)).c_str());
-    else std::printf("%lld readings %s\n", r.readings, done_text(action));
+    else std::printf("%lld reading%s %s\n", r.readings, r.readings == 1 ? "" : "s", done_text(action));
   } else if (status == 0) {
     status = 1;
     if (!s.ui.unanswered() && s.ui.messages_shown() == messages) refuse("edit", "nothing was changed");

@@ -158,6 +158,14 @@ class AmiraReader {
   }
 
  private:
+  // Whether a title of our own output names a RAW output. The value follows " USING : ", so a
+  // database or channel whose name holds "RAW" does not make a reduced output look like one.
+  static bool raw_title(const std::string& upper_title) {
+    const auto using_at = upper_title.rfind(" USING : ");
+    if (using_at == std::string::npos) return upper_title.find("RAW") != std::string::npos;
+    return trim(upper_title.substr(using_at + 9)) == "RAW";
+  }
+
   void read_file() {
     start_block_state();
     ++st_.counters.blocks_read;
@@ -167,8 +175,7 @@ class AmiraReader {
     std::string title;
     if (!lines_.next(title)) return;
     const std::string upper_title = to_upper(title);
-    own_ = upper_title.find("VELDAR") != std::string::npos &&
-           upper_title.find("RAW") == std::string::npos;
+    own_ = upper_title.find("VELDAR") != std::string::npos && !raw_title(upper_title);
     if (own_ && !store_ && learn_input_channel(st_, "RAW")) {
       log_block(" Component field found: RAW");
     }

@@ -265,8 +265,11 @@ TEST(AmiraReader, ChannelFileFaultsAreFatal) {
 }
 
 TEST(AmiraReader, OwnFilesReadTheirRawCommentRowsAsTheChannelRaw) {
-  const std::string title =
-      "EM DATA FROM : /data/poly[1]/em42.mdb (VELDAR  V3.18) 13/12/2026 DATA : Z_16Hz";
+  // "RAW" in the database's or the channel's name does not make a reduced output a RAW one.
+  for (const std::string title :
+       {"EM DATA FROM : /data/poly[1]/em42.mdb (VELDAR  V3.18) 13/12/2026 DATA : Z_16Hz",
+        "EM DATA FROM : raw_survey.mdb (VELDAR  V3.18) 13/12/2026 DATA : RAW_Z"}) {
+  SCOPED_TRACE(title);
   // Our own title is AMIRA, whatever the database's path holds.
   EXPECT_EQ(detect_reader(title + " USING : Mean"), ReaderKind::Amira);
   ScriptedInteraction ui;
@@ -287,6 +290,7 @@ TEST(AmiraReader, OwnFilesReadTheirRawCommentRowsAsTheChannelRaw) {
   EXPECT_EQ(host.state_.inputs[1].name, "I");
   EXPECT_FLOAT_EQ(host.state_.inputs[1].frequency, 16.0f);
   EXPECT_EQ(host.state_.counters.data_count, 2);
+  }
 }
 
 }  // namespace

@@ -186,10 +186,8 @@ OutputResult write_fld(db::Database& db, Interaction& ui, const OutputRequest& r
     }
     out.close();
     if (!out) throw WriteFailure{};
-  } catch (const WriteFailure&) {
-    ui.message(kWriteError);
-    return result;
-  } catch (const std::exception&) {
+  } catch (...) {
+    // A failed write, or a block lookup failing part way: the files are closed as they stand.
     ui.message(kWriteError);
     return result;
   }

@@ -238,10 +238,8 @@ OutputResult write_zonge(db::Database& db, Interaction& ui, const OutputRequest&
     std_out.close();
     avg_out.close();
     if (!std_out || !avg_out) throw WriteFailure{};
-  } catch (const WriteFailure&) {
-    ui.message(kWriteError);
-    return result;
-  } catch (const std::exception&) {
+  } catch (...) {
+    // The files are closed as they stand.
     ui.message(kWriteError);
     return result;
   }

@@ -31,8 +31,7 @@ const std::string kMissing = right_aligned("*", 12);
 // The window value field: the value × J, or "*" when the value is not usable or lies outside the
 // response limits.
 std::string value_field(double scaled, bool usable, const OutputSettings& s) {
-  if (!usable || (s.response_min_set() && !(scaled > s.response_min)) ||
-      (s.response_max_set() && scaled > s.response_max)) {
+  if (!usable || outside_response_limits(s, scaled)) {
     return kMissing;
   }
   return number_field(scaled, kValueForm, 12);

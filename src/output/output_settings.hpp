@@ -35,6 +35,17 @@ struct OutputSettings {
   bool max_sem_set() const { return max_sem > 0.0; }
 };
 
+// The response limits are typed in uV/A, as their boxes say: a stored value (V/A) is compared
+// with them in those units.
+inline constexpr double kLimitUnitsPerVolt = 1e6;
+
+// Whether `value` (in the limits' units) lies outside the response limits: at or below a set
+// minimum, or above a set maximum.
+inline bool outside_response_limits(const OutputSettings& s, double value) {
+  return (s.response_min_set() && !(value > s.response_min)) ||
+         (s.response_max_set() && value > s.response_max);
+}
+
 // The boxes of the panel that carry a setting.
 enum class SettingBox {
   ResponseMin,        // Text_Zonge_response_min

@@ -138,9 +138,8 @@ std::vector<std::string> data_lines(const StationValues& values, const OutputCha
   for (int w = range.first; w <= range.last; ++w) {
     const double v = values.value(w, statistic);
     const double r = values.relerr(w);
-    if ((s.response_min_set() && s.response_min >= v) ||
-        (s.response_max_set() && s.response_max < v) || (s.max_sem_set() && s.max_sem < r) ||
-        v < -1e30) {
+    if (outside_response_limits(s, v * kLimitUnitsPerVolt) ||
+        (s.max_sem_set() && s.max_sem < r) || v < -1e30) {
       break;
     }
     lines.push_back(number_field(channel.window_time(w), ".0000e+0", 10) + " 1 " +

@@ -140,8 +140,7 @@ OutputResult write_xyz(db::Database& db, Interaction& ui, const OutputRequest& r
     for (int w = range.first; w <= range.last; ++w) {
       const double v = values.value(w, statistic);
       const double r = values.relerr(w);
-      const bool rejected = (s.response_min_set() && s.response_min >= v) ||
-                            (s.response_max_set() && s.response_max < v) ||
+      const bool rejected = outside_response_limits(s, v * kLimitUnitsPerVolt) ||
                             (s.max_sem_set() && s.max_sem < r);
       const double out = !rejected && is_present(v) ? v * *factor : kBlank;
       rows += spaced_field(number_text(out, "0.0000e+00"), 12);

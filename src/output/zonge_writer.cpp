@@ -203,10 +203,7 @@ OutputResult write_zonge(db::Database& db, Interaction& ui, const OutputRequest&
       for (int w = range.first; w <= range.last; ++w) {
         const double v = values.value(w, statistic);
         const double r = values.relerr(w);
-        if ((s.response_min_set() && s.response_min >= v) ||
-            (s.response_max_set() && s.response_max < v)) {
-          continue;
-        }
+        if (outside_response_limits(s, v * kLimitUnitsPerVolt)) continue;
         // A deviation above the maximum marks the end of the usable decay.
         if (s.max_sem_set() && s.max_sem < r) break;
         if (!is_present(v)) continue;

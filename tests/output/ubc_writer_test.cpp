@@ -298,7 +298,7 @@ TEST_F(UbcWriter, TheWalkEndsAtTheFirstWindowOutsideTheLimits) {
   OutputRequest r = one_station();
   r.settings.first_window = 1;
   r.settings.last_window = 20;
-  r.settings.response_min = 1e-6;
+  r.settings.response_min = 1.0;  // uV/A, as the box says: window 7 holds 0.1 uV/A
   const OutputResult result = write_ubc(db, ui, r);
   ASSERT_TRUE(result.written) << ::testing::PrintToString(ui.messages());
   EXPECT_EQ(result.count, 6);

@@ -134,7 +134,7 @@ TEST_F(XyzWriter, RejectedAndBlankWindowsKeepEveryRowAsWide) {
   OutputRequest r = request("Maximum");
   r.settings.first_window = 20;
   r.settings.last_window = 31;
-  r.settings.response_max = 1e-6;  // stored units (V/A): the earlier windows are above it
+  r.settings.response_max = 1.0;  // uV/A, as the box says: the earlier windows are above it
   r.units = OutputUnits::VoltsPerAmp;
   r.multiplier = 2;
   const auto rows = lines_of(write(r));
@@ -308,7 +308,7 @@ TEST_F(XyzWriter, GmtReadsEveryRowAndGridsTheValues) {
     GTEST_SKIP() << "gmt (the Debian package installed by scripts/setup) is not installed";
   }
   OutputRequest r = request("Mean");
-  r.settings.response_max = 2e-7;  // rejects windows, which must still be columns
+  r.settings.response_max = 0.2;  // uV/A: rejects windows, which must still be columns
   const std::string file = (std::filesystem::path(out_dir) / "gmt.xyz").string();
   const auto rows = lines_of(write(r, "gmt.xyz"));
   ASSERT_EQ(rows.size(), 2u + 18u);

@@ -238,7 +238,7 @@ TEST_F(ZongeWriter, ResponseLimitSkipsAWindowAndMaximumSemEndsTheStation) {
     if (w != 3) all_but_3.push_back(std::to_string(w));
   }
   const Case cases[] = {
-      {"response maximum", {spiked, spiked}, 1e-3, 0.0, all_but_3},
+      {"response maximum", {spiked, spiked}, 1e3, 0.0, all_but_3},  // uV/A
       {"maximum SEM", {decay(1e-4f), scattered}, kBlank, 20.0, {"1", "2", "3", "4", "5"}},
   };
   for (const Case& c : cases) {

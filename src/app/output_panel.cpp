@@ -237,7 +237,7 @@ void OutputPanel::load() {
       if (!name.empty()) channel_->addItem(q(name));
     }
     QStringList lines;
-    for (const std::string& line : review::line_list(*db)) lines << q(trim(line));
+    for (const std::string& name : review::line_list(*db)) lines << q(trim(name));
     lines.sort();
     lines_->addItems(lines);
   } catch (const db::EngineError& e) {

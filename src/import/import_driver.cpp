@@ -49,9 +49,9 @@ const survey::SurveyHeader* ImportDriver::survey() const {
   return store_ ? store_->header : settings_.survey;
 }
 
+// The log lives where it is shown (the import panel, the command line's output): the driver
+// passes each line on and keeps none, so a long file's log costs it nothing.
 void ImportDriver::log(const std::string& text) {
-  log_text_ += text;
-  log_text_ += "\r\n";
   ui_.log_line(text);
   if (settings_.program_log) settings_.program_log(text);
 }
@@ -65,14 +65,12 @@ int ImportDriver::select_file(const std::string& path) {
   store_enabled_ = false;
   const std::optional<ReaderKind> kind = detect_file(path, ui_);
   if (!kind) return -1;
-  log_text_.clear();
   return scan(path, *kind);
 }
 
 int ImportDriver::scan(const std::string& path, ReaderKind kind) {
   store_.reset();
   const int result = run_pass(path, kind, PassMode::Scan);
-  log_text_ += "\r\n";
   store_enabled_ = result >= 0;
   return result;
 }
@@ -104,7 +102,7 @@ int ImportDriver::store(const std::string& path, db::Database& db, survey::Surve
         "SELECT ID, SurveyDateTime FROM [Header Block Table] ORDER BY SurveyDateTime, ID",
         db::RecordsetKind::Snapshot);
     for (; !rs.eof(); rs.move_next()) {
-      s.headers_by_time.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
+      s.headers_by_time.add_existing(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     }
   }
   {
@@ -115,6 +113,7 @@ int ImportDriver::store(const std::string& path, db::Database& db, survey::Surve
       s.blocks_by_time.add_existing(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     }
   }
+  s.headers_by_time.start_pass(s.next_header);
   s.blocks_by_time.start_pass(s.next_block);
   // Every block runs under a savepoint whose statement journal would otherwise go to a
   // temporary file each time; kept in memory it holds one block's pages at most.

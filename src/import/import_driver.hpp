@@ -75,7 +75,7 @@ class ImportDriver final : public ImportHost {
   ImportDriver(Interaction& ui, ChangePolicies& policies, ImportSettings settings = {});
   ~ImportDriver() override;
 
-  // "Select EM Data File" once a path was chosen: the checks, detection, a cleared log and the
+  // "Select EM Data File" once a path was chosen: the checks, detection and the
   // scan pass. Returns the pass result (0 or more enables "Store EM data in Database"); -1 when
   // the file was refused.
   int select_file(const std::string& path);
@@ -89,8 +89,6 @@ class ImportDriver final : public ImportHost {
   int store(const std::string& path, db::Database& db, survey::SurveyHeader& header,
             const std::vector<int>& channel_map, LineInfoForm line_info);
 
-  // The import log as shown in Text_EMscan (lines joined by CR LF).
-  const std::string& log_text() const { return log_text_; }
   // The fatal error of the last pass, empty when there was none.
   const std::string& fatal_text() const { return fatal_text_; }
   long lines_read() const { return lines_read_; }
@@ -150,7 +148,6 @@ class ImportDriver final : public ImportHost {
   ReaderKind reader_ = ReaderKind::Gdp;
   bool store_enabled_ = false;
   bool pass_undone_ = false;  // the store pass's transaction is gone or cannot be trusted
-  std::string log_text_;
   std::string fatal_text_;
   long lines_read_ = 0;
 };

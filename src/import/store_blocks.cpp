@@ -28,7 +28,7 @@ int ImportDriver::store_header_block() {
   const std::string when = to_iso(state_.block.reading_time);
   long long id = 0;
   bool replace = false;
-  if (const long long* found = s.headers_by_time.find(when)) {
+  if (const std::optional<long long> found = s.headers_by_time.find(db, when)) {
     id = *found;
     s.last_header_id = id;
     const Answer a = ui_.ask_yes_no_cancel(
@@ -60,7 +60,7 @@ int ImportDriver::store_header_block() {
           "INSERT INTO [Header Block Table] (SurveyDateTime, MachineEPROM, Operator, JobNumber, "
           "SurveyLine, BlockNumber, FileID, ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           values);
-      s.headers_by_time.add(when, id);
+      s.headers_by_time.stored(when, id);
     }
     s.last_header_id = id;
     for (const ReceiverChannel& r : state_.receivers) {

@@ -60,13 +60,20 @@ class TimeIndex {
   std::vector<std::pair<long long, long long>> rows_;
 };
 
-// The reading blocks by date and time. Those in the database before the pass are indexed;
-// those of the pass are not kept while the file's times only grow, which is how a receiver
-// writes them: a time after the latest of the pass cannot repeat one of its blocks, and any
-// other is looked up in the table among the pass's rows. A file whose times often go back gets
-// an index of the pass as well, so the look-ups stay cheap.
+// The rows of a block table (headers, reading blocks) by date and time. Those in the database
+// before the pass are indexed; those of the pass are not kept while the file's times only grow,
+// which is how a receiver writes them: a time after the latest of the pass cannot repeat one of
+// its rows, and any other is looked up in the table among the pass's rows. A file whose times
+// often go back gets an index of the pass as well, so the look-ups stay cheap.
 class BlockTimes {
  public:
+  // `table` and its date and time column, as the schema names them.
+  BlockTimes(const std::string& table, const std::string& time_column)
+      : find_sql_("SELECT ID FROM [" + table + "] WHERE ID >= ? AND " + time_column +
+                  " = ? ORDER BY ID"),
+        index_sql_("SELECT ID, " + time_column + " FROM [" + table + "] WHERE ID >= ? ORDER BY " +
+                   time_column + ", ID") {}
+
   void add_existing(std::string_view iso, long long id) { existing_.add(iso, id); }
   // The first row identity this pass hands out.
   void start_pass(long long first_id) { first_id_ = first_id; }
@@ -79,9 +86,7 @@ class BlockTimes {
       const long long* id = pass_.find(iso);
       return id != nullptr ? std::optional<long long>(*id) : std::nullopt;
     }
-    const db::Value id = db.scalar(
-        "SELECT ID FROM [Readings Block Table] WHERE ID >= ? AND ReadingDateTime = ? ORDER BY ID",
-        {db::Value(first_id_), db::Value(iso)});
+    const db::Value id = db.scalar(find_sql_, {db::Value(first_id_), db::Value(iso)});
     return id.is_null() ? std::nullopt : std::optional<long long>(id.as_int());
   }
 
@@ -94,14 +99,14 @@ class BlockTimes {
   static constexpr int kLookupsBeforeIndex = 256;
 
   void index_pass(db::Database& db) {
-    db::Recordset rs = db.open_recordset(
-        "SELECT ID, ReadingDateTime FROM [Readings Block Table] WHERE ID >= ? "
-        "ORDER BY ReadingDateTime, ID",
-        db::RecordsetKind::Snapshot, {db::Value(first_id_)});
+    db::Recordset rs =
+        db.open_recordset(index_sql_, db::RecordsetKind::Snapshot, {db::Value(first_id_)});
     for (; !rs.eof(); rs.move_next()) pass_.add(rs.field_at(1).as_text(), rs.field_at(0).as_int());
     pass_indexed_ = true;
   }
 
+  std::string find_sql_;
+  std::string index_sql_;
   TimeIndex existing_;
   TimeIndex pass_;
   bool pass_indexed_ = false;
@@ -124,12 +129,12 @@ struct ImportDriver::Store {
 
   long long next_header = 1, next_header_data = 1, next_block = 1, next_reading = 1,
             next_station = 1, next_line = 1;
-  TimeIndex headers_by_time;
-  BlockTimes blocks_by_time;
+  BlockTimes headers_by_time{"Header Block Table", "SurveyDateTime"};
+  BlockTimes blocks_by_time{"Readings Block Table", "ReadingDateTime"};
   // The stations known to be in [Station Data Table] for the line being stored (upper-cased,
   // trimmed); a line that comes back is looked up in the table again.
   std::string stations_line;
-  std::set<float> stations;
+  StationSet stations;
   std::map<std::string, survey::TimeWindows> windows;  // by channel name
   // Slots of the channel definitions created by this pass, in order: a block or a pass that is
   // rolled back takes its definitions out of the header again. `new_from` holds, for each, the

@@ -139,7 +139,7 @@ void ImportDriver::store_station(float station, double tx_id, float rx_id) {
     store_->stations.clear();
     store_->stations_line = key;
   }
-  if (store_->stations.count(number) != 0) return;
+  if (store_->stations.contains(number)) return;
   const db::Value found =
       db.scalar("SELECT ID FROM [Station Data Table] WHERE SurveyLine = ? AND Station = ?",
                 {db::Value(line), db::Value(number)});

@@ -26,8 +26,8 @@ int ImportDriver::store_protem_header_block() {
          db::Value(static_cast<long long>(state_.block.block_number)), db::Value(s.file_id),
          db::Value(id)});
   });
-  // A later GDP import of the same times finds it as its duplicate.
-  s.headers_by_time.add(when, id);
+  // Later header look-ups of the pass know its time.
+  s.headers_by_time.stored(when, id);
   s.last_header_id = id;
   return 0;
 }

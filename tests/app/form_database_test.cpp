@@ -144,6 +144,30 @@ class FormDatabaseTest : public QObject {
     QCOMPARE(finished_, 1);
   }
 
+  // Every grouping opens on its root nodes, the reading's levels below them.
+  void everyGroupingOpensOnItsRootNodes() {
+    const char* const roots[] = {"line_10000n.raw", "Z_16Hz", "10000N", "9550", "line_10000n.raw",
+                                 "line_10000n.raw", "line_10000n.raw"};
+    const std::vector<std::vector<std::string>> paths = {
+        {"line_10000n.raw", "10000N", "9600", "Z_16Hz"}, {"Z_16Hz", "10000N", "9600"},
+        {"10000N", "9600", "Z_16Hz"},                    {"9600", "10000N", "Z_16Hz"},
+        {"line_10000n.raw", "0005"},                     {"line_10000n.raw", "1", "0005"},
+        {"line_10000n.raw", "16", "0005"}};
+    for (int g = 0; g < 7; ++g) {
+      auto form = open(*veldar::review::grouping_from_index(g));
+      QVERIFY(form->loaded());
+      auto* tree = child<QTreeView>(form.get(), "TreeView_database");
+      QCOMPARE(tree->model()->index(0, 0).data().toString(), QString(roots[g]));
+      // Down to a deepest group node, whose children are the readings.
+      QVERIFY2(form->select_node(paths[static_cast<std::size_t>(g)]), roots[g]);
+      auto* model = static_cast<veldar::app::BrowseModel*>(tree->model());
+      model->fetch_now(tree->currentIndex());
+      const QString first = model->index(0, 0, tree->currentIndex()).data().toString();
+      QVERIFY2(first.startsWith("Repeat 1 : "), qPrintable(QString(roots[g]) + ": " + first));
+    }
+    QVERIFY(ui_.messages.empty());
+  }
+
   void anEmptySurveyDoesNotOpen() {
     const std::string empty = dir_->file("empty.mdb");
     QCOMPARE(veldar::testing::run_cli("create " + veldar::testing::quoted(empty) + " --header " +

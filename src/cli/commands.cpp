@@ -27,6 +27,8 @@ const std::vector<Command>& commands() {
        run_plot},
       {"profile", "draw the profile of a line into a PNG, PDF or SVG file", kProfileHelp,
        run_profile},
+      {"workbook", "write a station's decay data and charts as a workbook (.xlsx)", kWorkbookHelp,
+       run_workbook},
       {"repeats", "show a station's repeats; accept, reject, switch windows, correct, invert",
        kRepeatsHelp, run_repeats},
       {"readings", "list the readings with their IDs, by line, channel, station or file",

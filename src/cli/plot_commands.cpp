@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/plot_selection.hpp"
 #include "cli/session_support.hpp"
 #include "cli/survey_names.hpp"
 #include "common/numbers.hpp"
@@ -81,30 +82,13 @@ int draw(const char* command, const display::PlotDescription& plot, const DrawOp
 #endif
 }
 
-display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c) {
-  display::DecayChannel d;
-  d.name = trim(c.name);
-  for (const auto& w : survey::load_windows(db, d.name)) d.windows.centres.push_back(w.centre);
-  d.windows.antenna_delay = c.antenna_delay;
-  d.area = c.area;
-  d.merged = survey::is_merged_name(d.name);
-  return d;
-}
-
-std::optional<display::PlotKind> kind_named(const std::string& k) {
-  static const char* const kNames[] = {"observed", "rate", "pct", "logpct", "respvar", "logrespvar"};
-  for (int i = 0; i < 6; ++i)
-    if (k == kNames[i]) return static_cast<display::PlotKind>(i);
-  return std::nullopt;
-}
-
 }  // namespace
 
 int run_plot(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
   std::vector<std::string> operands;
   std::string line, channel, station_text, kind_text = "observed", value_text = "mean";
-  std::string multi_station, side_text = "both", multi_channel;
+  MultiSelection multi;
   bool show_skipped = false;
   DrawOptions d;
   const auto usage = [] {
@@ -120,9 +104,9 @@ int run_plot(const std::vector<std::string>& args) {
     else if (a == "--kind" && has_value) kind_text = o.rest[++i];
     else if (a == "--value" && has_value) value_text = o.rest[++i];
     else if (a == "--show-skipped") show_skipped = true;
-    else if (a == "--multi-station" && has_value) multi_station = o.rest[++i];
-    else if (a == "--side" && has_value) side_text = o.rest[++i];
-    else if (a == "--multi-channel" && has_value) multi_channel = o.rest[++i];
+    else if (a == "--multi-station" && has_value) multi.stations = o.rest[++i];
+    else if (a == "--side" && has_value) multi.side = o.rest[++i];
+    else if (a == "--multi-channel" && has_value) multi.channels = o.rest[++i];
     else if (a == "--out" && has_value) d.out = o.rest[++i];
     else if (a == "--size" && has_value) {
       if (!parse_size(o.rest[++i], d)) return refuse("plot", "--size takes WIDTHxHEIGHT, 100 to 10000 pixels each");
@@ -132,24 +116,13 @@ int run_plot(const std::vector<std::string>& args) {
   if (operands.size() != 1 || line.empty() || channel.empty() || station_text.empty() || d.out.empty())
     return usage();
   const auto kind = kind_named(kind_text);
-  if (!kind) return refuse("plot", "no plot kind '" + kind_text + "'; kinds: observed, rate, pct, logpct, respvar, logrespvar");
+  if (!kind) return refuse("plot", "no plot kind '" + kind_text + "'; kinds: " + kKindNames);
   const auto value = review::output_value_from_any_case(value_text);
   if (!value) return refuse("plot", "no value '" + value_text + "'; values: mean, median, minimum, maximum");
   const auto station = parse_single(station_text);
   if (!station) return refuse("plot", "the station '" + station_text + "' is not a number");
-  if (!multi_station.empty() && !multi_channel.empty())
-    return refuse("plot", "--multi-station and --multi-channel cannot be combined");
-  std::optional<int> count;
-  if (!multi_station.empty() && multi_station != "all") {
-    const auto n = parse_number(multi_station);
-    if (!n || *n < 1 || *n != static_cast<int>(*n))
-      return refuse("plot", "--multi-station takes a positive whole number or 'all'");
-    count = static_cast<int>(*n);
-  }
-  display::MultiSide side = display::MultiSide::Both;
-  if (side_text == "before") side = display::MultiSide::Before;
-  else if (side_text == "after") side = display::MultiSide::After;
-  else if (side_text != "both") return refuse("plot", "--side takes both, before or after");
+  std::string error;
+  if (!parse_multi(multi, error)) return refuse("plot", error);
 
   CliSession s(o.yes, o.display_coordinate);
   if (!s.open(operands[0])) return 1;
@@ -164,42 +137,13 @@ int run_plot(const std::vector<std::string>& args) {
   display::PlotDefaults defaults;
   defaults.display_skipped = show_skipped;
   display::PlotDescription plot;
-  if (!multi_channel.empty()) {
-    std::vector<display::DecayChannel> others;
-    for (const std::string& name : split_tokens(multi_channel + ",", 64, ",")) {
-      const survey::ChannelDefinition* other = survey::find_channel(slots, name);
-      if (!other) return refuse("plot", "no channel '" + trim(name) + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
-      others.push_back(decay_channel(db, *other));
-    }
-    plot = display::multi_channel_plot(db, decay, others, line, *station, coordinate, *kind, defaults);
-  } else if (!multi_station.empty()) {
-    const auto stations = display::multi_station_list(db, line, decay.name, coordinate);
-    const auto at = std::find(stations.begin(), stations.end(), *station);
-    if (at == stations.end()) return refuse("plot", "no accepted readings of channel '" + decay.name + "' at station " + format_general(*station) + " on line '" + line + "'");
-    const auto span = display::multi_station_span(static_cast<int>(stations.size()),
-                                                  static_cast<int>(at - stations.begin()) + 1, count, side);
-    plot = display::multi_station_plot(db, decay, line, stations, span, *station, coordinate, *kind, defaults);
+  if (multi.any()) {
+    if (!resolve_multi(db, slots, decay, line, *station, coordinate, multi, error)) return refuse("plot", error);
+    plot = multi_plot(db, decay, line, *station, coordinate, multi, *kind, defaults);
   } else {
-    const review::ChannelCache cache = review::ChannelCache::load(db, decay.name, coordinate);
-    const int li = cache.line_index(line);
-    if (li < 0) return refuse("plot", "channel '" + decay.name + "' has no readings on line '" + line + "'");
-    const auto& positions = cache.stations();
-    const auto at = std::find(positions.begin(), positions.end(), *station);
-    const review::RepeatSetRange range =
-        at == positions.end() ? review::RepeatSetRange{} : cache.repeat_set(li, static_cast<int>(at - positions.begin()));
-    if (range.empty()) return refuse("plot", "no readings of channel '" + decay.name + "' at station " + format_general(*station) + " on line '" + line + "'");
-    std::vector<std::string> states;
-    for (int r = 0; r < range.count; ++r)
-      states.push_back(review::panel_state_from_mask(cache.reading(static_cast<std::size_t>(range.first + r)).mask_b));
-    display::StationDecay sd;
-    const std::vector<float> times(decay.windows.centres.begin(),
-                                   decay.windows.centres.begin() + std::min<std::size_t>(decay.windows.centres.size(), static_cast<std::size_t>(cache.window_count())));
-    sd.window_times = times;
-    sd.antenna_delay = decay.windows.antenna_delay;
-    sd.merged = cache.merged();
-    sd.repeats = cache.repeat_set_view(range, states);
-    if (sd.merged) sd.merged_errors = cache.window_errors(static_cast<std::size_t>(range.first + range.count - 1));
-    sd.value = *value;
+    LoadedStation loaded;
+    if (!load_station(db, decay, line, *station, coordinate, *value, loaded, error)) return refuse("plot", error);
+    const display::StationDecay& sd = loaded.decay;
     const display::PlotMatrix m = display::station_plot_matrix(sd, *kind, defaults);
     plot = display::station_plot_description(m, *kind, defaults, line, *station);
   }

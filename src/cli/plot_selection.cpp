@@ -1,0 +1,125 @@
+#include "cli/plot_selection.hpp"
+
+#include <algorithm>
+
+#include "common/numbers.hpp"
+#include "cli/survey_names.hpp"
+#include "common/text.hpp"
+#include "review/panel_states.hpp"
+#include "survey/time_windows.hpp"
+
+namespace veldar::cli {
+
+display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c) {
+  display::DecayChannel d;
+  d.name = trim(c.name);
+  for (const auto& w : survey::load_windows(db, d.name)) d.windows.centres.push_back(w.centre);
+  d.windows.antenna_delay = c.antenna_delay;
+  d.area = c.area;
+  d.merged = survey::is_merged_name(d.name);
+  return d;
+}
+
+std::optional<display::PlotKind> kind_named(const std::string& k) {
+  static const char* const kNames[] = {"observed", "rate", "pct", "logpct", "respvar", "logrespvar"};
+  for (int i = 0; i < 6; ++i)
+    if (k == kNames[i]) return static_cast<display::PlotKind>(i);
+  return std::nullopt;
+}
+
+bool load_station(db::Database& db, const display::DecayChannel& channel, std::string_view line,
+                  float station, std::string_view coordinate, review::OutputValue value,
+                  LoadedStation& out, std::string& error) {
+  out.cache = review::ChannelCache::load(db, channel.name, coordinate);
+  const review::ChannelCache& cache = out.cache;
+  const int li = cache.line_index(line);
+  if (li < 0) {
+    error = "channel '" + channel.name + "' has no readings on line '" + std::string(line) + "'";
+    return false;
+  }
+  const auto& positions = cache.stations();
+  const auto at = std::find(positions.begin(), positions.end(), station);
+  const review::RepeatSetRange range =
+      at == positions.end() ? review::RepeatSetRange{} : cache.repeat_set(li, static_cast<int>(at - positions.begin()));
+  if (range.empty()) {
+    error = "no readings of channel '" + channel.name + "' at station " + format_general(station) +
+            " on line '" + std::string(line) + "'";
+    return false;
+  }
+  out.states.clear();
+  for (int r = 0; r < range.count; ++r)
+    out.states.push_back(review::panel_state_from_mask(cache.reading(static_cast<std::size_t>(range.first + r)).mask_b));
+  const auto& centres = channel.windows.centres;
+  out.times.assign(centres.begin(),
+                   centres.begin() + std::min<std::size_t>(centres.size(), static_cast<std::size_t>(cache.window_count())));
+  display::StationDecay& sd = out.decay;
+  sd.window_times = out.times;
+  sd.antenna_delay = channel.windows.antenna_delay;
+  sd.merged = cache.merged();
+  sd.repeats = cache.repeat_set_view(range, out.states);
+  if (sd.merged) sd.merged_errors = cache.window_errors(static_cast<std::size_t>(range.first + range.count - 1));
+  sd.value = value;
+  return true;
+}
+
+bool parse_multi(MultiSelection& m, std::string& error) {
+  if (!m.stations.empty() && !m.channels.empty()) {
+    error = "--multi-station and --multi-channel cannot be combined";
+    return false;
+  }
+  m.count.reset();
+  if (!m.stations.empty() && m.stations != "all") {
+    const auto n = parse_number(m.stations);
+    if (!n || *n < 1 || *n != static_cast<int>(*n)) {
+      error = "--multi-station takes a positive whole number or 'all'";
+      return false;
+    }
+    m.count = static_cast<int>(*n);
+  }
+  if (m.side == "before") m.side_value = display::MultiSide::Before;
+  else if (m.side == "after") m.side_value = display::MultiSide::After;
+  else if (m.side == "both") m.side_value = display::MultiSide::Both;
+  else {
+    error = "--side takes both, before or after";
+    return false;
+  }
+  return true;
+}
+
+bool resolve_multi(db::Database& db, const survey::ChannelSlots& slots,
+                   const display::DecayChannel& channel, std::string_view line, float station,
+                   std::string_view coordinate, MultiSelection& m, std::string& error) {
+  if (!m.channels.empty()) {
+    m.others.clear();
+    for (const std::string& name : split_tokens(m.channels + ",", 64, ",")) {
+      const survey::ChannelDefinition* other = survey::find_channel(slots, name);
+      if (!other) {
+        error = "no channel '" + trim(name) + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots));
+        return false;
+      }
+      m.others.push_back(decay_channel(db, *other));
+    }
+  } else if (!m.stations.empty()) {
+    m.station_list = display::multi_station_list(db, line, channel.name, coordinate);
+    const auto at = std::find(m.station_list.begin(), m.station_list.end(), station);
+    if (at == m.station_list.end()) {
+      error = "no accepted readings of channel '" + channel.name + "' at station " + format_general(station) +
+              " on line '" + std::string(line) + "'";
+      return false;
+    }
+    m.span = display::multi_station_span(static_cast<int>(m.station_list.size()),
+                                         static_cast<int>(at - m.station_list.begin()) + 1, m.count, m.side_value);
+  }
+  return true;
+}
+
+display::PlotDescription multi_plot(db::Database& db, const display::DecayChannel& channel,
+                                    std::string_view line, float station,
+                                    std::string_view coordinate, const MultiSelection& m,
+                                    display::PlotKind kind, const display::PlotDefaults& defaults) {
+  if (!m.channels.empty())
+    return display::multi_channel_plot(db, channel, m.others, line, station, coordinate, kind, defaults);
+  return display::multi_station_plot(db, channel, line, m.station_list, m.span, station, coordinate, kind, defaults);
+}
+
+}  // namespace veldar::cli

@@ -1,0 +1,69 @@
+#pragma once
+// What the graph commands select from a survey: a channel's decay windows, a plot kind by its
+// short name, and one station's repeat set as the repeats panel holds it.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/engine.hpp"
+#include "display/core/decay_plot.hpp"
+#include "display/core/multi_plot.hpp"
+#include "review/channel_cache.hpp"
+#include "survey/channel_definition.hpp"
+
+namespace veldar::cli {
+
+display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c);
+
+// "observed", "rate", "pct", "logpct", "respvar" or "logrespvar".
+std::optional<display::PlotKind> kind_named(const std::string& k);
+inline constexpr const char* kKindNames = "observed, rate, pct, logpct, respvar, logrespvar";
+
+// One station of a channel loaded for plotting. `decay` points into the members, so a loaded
+// station is filled in place and never copied.
+struct LoadedStation {
+  review::ChannelCache cache;
+  std::vector<std::string> states;
+  std::vector<float> times;
+  display::StationDecay decay;
+
+  LoadedStation() = default;
+  LoadedStation(const LoadedStation&) = delete;
+  LoadedStation& operator=(const LoadedStation&) = delete;
+};
+
+// Loads the repeat set of `station` on `line`; false with `error` set when there is none.
+bool load_station(db::Database& db, const display::DecayChannel& channel, std::string_view line,
+                  float station, std::string_view coordinate, review::OutputValue value,
+                  LoadedStation& out, std::string& error);
+
+// The multi plots of --multi-station N|all [--side S] and --multi-channel A,B,...
+struct MultiSelection {
+  std::string stations;  // a count or "all"; empty for none
+  std::string side = "both";
+  std::string channels;  // comma-separated names; empty for none
+
+  // Filled by parse_multi and resolve_multi.
+  std::optional<int> count;  // empty for "all"
+  display::MultiSide side_value = display::MultiSide::Both;
+  std::vector<display::DecayChannel> others;
+  std::vector<float> station_list;
+  display::StationSpan span;
+
+  bool any() const { return !stations.empty() || !channels.empty(); }
+};
+
+// Checks the options; false with `error` set.
+bool parse_multi(MultiSelection& m, std::string& error);
+// Finds the other channels or the stations around `station`; false with `error` set.
+bool resolve_multi(db::Database& db, const survey::ChannelSlots& slots,
+                   const display::DecayChannel& channel, std::string_view line, float station,
+                   std::string_view coordinate, MultiSelection& m, std::string& error);
+// The multi plot of a resolved selection in one kind.
+display::PlotDescription multi_plot(db::Database& db, const display::DecayChannel& channel,
+                                    std::string_view line, float station,
+                                    std::string_view coordinate, const MultiSelection& m,
+                                    display::PlotKind kind, const display::PlotDefaults& defaults);
+
+}  // namespace veldar::cli

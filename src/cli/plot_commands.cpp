@@ -87,9 +87,7 @@ int draw(const char* command, const display::PlotDescription& plot, const DrawOp
 int run_plot(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
   std::vector<std::string> operands;
-  std::string line, channel, station_text, kind_text = "observed", value_text = "mean";
-  MultiSelection multi;
-  bool show_skipped = false;
+  StationGraphOptions g;
   DrawOptions d;
   const auto usage = [] {
     std::fputs(kPlotHelp, stderr);
@@ -98,54 +96,36 @@ int run_plot(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < o.rest.size(); ++i) {
     const std::string& a = o.rest[i];
     const bool has_value = i + 1 < o.rest.size();
-    if (a == "--line" && has_value) line = o.rest[++i];
-    else if (a == "--channel" && has_value) channel = o.rest[++i];
-    else if (a == "--station" && has_value) station_text = o.rest[++i];
-    else if (a == "--kind" && has_value) kind_text = o.rest[++i];
-    else if (a == "--value" && has_value) value_text = o.rest[++i];
-    else if (a == "--show-skipped") show_skipped = true;
-    else if (a == "--multi-station" && has_value) multi.stations = o.rest[++i];
-    else if (a == "--side" && has_value) multi.side = o.rest[++i];
-    else if (a == "--multi-channel" && has_value) multi.channels = o.rest[++i];
-    else if (a == "--out" && has_value) d.out = o.rest[++i];
+    if (g.take(o.rest, i)) continue;
+    if (a == "--out" && has_value) d.out = o.rest[++i];
     else if (a == "--size" && has_value) {
       if (!parse_size(o.rest[++i], d)) return refuse("plot", "--size takes WIDTHxHEIGHT, 100 to 10000 pixels each");
     } else if (a.rfind("--", 0) == 0) return usage();
     else operands.push_back(a);
   }
-  if (operands.size() != 1 || line.empty() || channel.empty() || station_text.empty() || d.out.empty())
-    return usage();
-  const auto kind = kind_named(kind_text);
-  if (!kind) return refuse("plot", "no plot kind '" + kind_text + "'; kinds: " + kKindNames);
-  const auto value = review::output_value_from_any_case(value_text);
-  if (!value) return refuse("plot", "no value '" + value_text + "'; values: mean, median, minimum, maximum");
-  const auto station = parse_single(station_text);
-  if (!station) return refuse("plot", "the station '" + station_text + "' is not a number");
+  if (operands.size() != 1 || !g.complete() || d.out.empty()) return usage();
   std::string error;
-  if (!parse_multi(multi, error)) return refuse("plot", error);
+  if (!g.check(error)) return refuse("plot", error);
 
   CliSession s(o.yes, o.display_coordinate);
   if (!s.open(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
-  const survey::ChannelDefinition* def = survey::find_channel(slots, channel);
-  if (!def) return refuse("plot", "no channel '" + channel + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
   const std::string coordinate = s.services.display_coordinate();
-  const display::DecayChannel decay = decay_channel(db, *def);
-  if (decay.windows.centres.empty()) return refuse("plot", "channel '" + decay.name + "' has no time windows");
+  display::DecayChannel decay;
+  if (!select_channel(db, slots, g.channel, decay, error)) return refuse("plot", error);
 
   display::PlotDefaults defaults;
-  defaults.display_skipped = show_skipped;
+  defaults.display_skipped = g.show_skipped;
   display::PlotDescription plot;
-  if (multi.any()) {
-    if (!resolve_multi(db, slots, decay, line, *station, coordinate, multi, error)) return refuse("plot", error);
-    plot = multi_plot(db, decay, line, *station, coordinate, multi, *kind, defaults);
+  if (g.multi.any()) {
+    if (!resolve_multi(db, slots, decay, g.line, g.station, coordinate, g.multi, error)) return refuse("plot", error);
+    plot = multi_plot(db, decay, g.line, g.station, coordinate, g.multi, g.kind, defaults);
   } else {
     LoadedStation loaded;
-    if (!load_station(db, decay, line, *station, coordinate, *value, loaded, error)) return refuse("plot", error);
-    const display::StationDecay& sd = loaded.decay;
-    const display::PlotMatrix m = display::station_plot_matrix(sd, *kind, defaults);
-    plot = display::station_plot_description(m, *kind, defaults, line, *station);
+    if (!load_station(db, decay, g.line, g.station, coordinate, g.value, loaded, error)) return refuse("plot", error);
+    const display::PlotMatrix m = display::station_plot_matrix(loaded.decay, g.kind, defaults);
+    plot = display::station_plot_description(m, g.kind, defaults, g.line, g.station);
   }
   s.session.close_database(s.state, s.ui);
   if (plot.series.empty()) return refuse("plot", "nothing to plot: no accepted readings in the chosen range");

@@ -122,4 +122,64 @@ display::PlotDescription multi_plot(db::Database& db, const display::DecayChanne
   return display::multi_station_plot(db, channel, line, m.station_list, m.span, station, coordinate, kind, defaults);
 }
 
+bool StationGraphOptions::take(const std::vector<std::string>& args, std::size_t& i) {
+  if (i + 1 >= args.size()) {
+    if (args[i] != "--show-skipped") return false;
+  }
+  const std::string& a = args[i];
+  std::string* target = nullptr;
+  if (a == "--line") target = &line;
+  else if (a == "--channel") target = &channel;
+  else if (a == "--station") target = &station_text;
+  else if (a == "--kind") target = &kind_text;
+  else if (a == "--value") target = &value_text;
+  else if (a == "--multi-station") target = &multi.stations;
+  else if (a == "--side") target = &multi.side;
+  else if (a == "--multi-channel") target = &multi.channels;
+  else if (a == "--show-skipped") {
+    show_skipped = true;
+    return true;
+  }
+  if (!target) return false;
+  *target = args[++i];
+  return true;
+}
+
+bool StationGraphOptions::check(std::string& error) {
+  const auto k = kind_named(kind_text);
+  if (!k) {
+    error = "no plot kind '" + kind_text + "'; kinds: " + kKindNames;
+    return false;
+  }
+  kind = *k;
+  const auto v = review::output_value_from_any_case(value_text);
+  if (!v) {
+    error = "no value '" + value_text + "'; values: mean, median, minimum, maximum";
+    return false;
+  }
+  value = *v;
+  const auto s = parse_single(station_text);
+  if (!s) {
+    error = "the station '" + station_text + "' is not a number";
+    return false;
+  }
+  station = *s;
+  return parse_multi(multi, error);
+}
+
+bool select_channel(db::Database& db, const survey::ChannelSlots& slots, const std::string& name,
+                    display::DecayChannel& out, std::string& error) {
+  const survey::ChannelDefinition* def = survey::find_channel(slots, name);
+  if (!def) {
+    error = "no channel '" + name + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots));
+    return false;
+  }
+  out = decay_channel(db, *def);
+  if (out.windows.centres.empty()) {
+    error = "channel '" + out.name + "' has no time windows";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace veldar::cli

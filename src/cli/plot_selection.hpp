@@ -9,6 +9,7 @@
 #include "database/engine.hpp"
 #include "display/core/decay_plot.hpp"
 #include "display/core/multi_plot.hpp"
+#include "review/output_values.hpp"
 #include "review/channel_cache.hpp"
 #include "survey/channel_definition.hpp"
 
@@ -65,5 +66,33 @@ display::PlotDescription multi_plot(db::Database& db, const display::DecayChanne
                                     std::string_view line, float station,
                                     std::string_view coordinate, const MultiSelection& m,
                                     display::PlotKind kind, const display::PlotDefaults& defaults);
+
+// The options that choose one station's graph: --line, --channel, --station, --kind, --value,
+// --show-skipped and the multi-plot options.
+struct StationGraphOptions {
+  std::string line;
+  std::string channel;
+  std::string station_text;
+  std::string kind_text = "observed";
+  std::string value_text = "mean";
+  bool show_skipped = false;
+  MultiSelection multi;
+
+  // Filled by check().
+  display::PlotKind kind = display::PlotKind::ObservedResponse;
+  review::OutputValue value = review::OutputValue::Mean;
+  float station = 0.0f;
+
+  // Takes args[i] (and its value, advancing i) when it is one of these options.
+  bool take(const std::vector<std::string>& args, std::size_t& i);
+  bool complete() const { return !line.empty() && !channel.empty() && !station_text.empty(); }
+  // Checks the values; false with `error` set.
+  bool check(std::string& error);
+};
+
+// The survey's channel `name` with its windows; false with `error` set when the survey has no
+// such channel or it has no windows.
+bool select_channel(db::Database& db, const survey::ChannelSlots& slots, const std::string& name,
+                    display::DecayChannel& out, std::string& error);
 
 }  // namespace veldar::cli

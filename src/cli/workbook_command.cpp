@@ -30,69 +30,51 @@ const char* const kWorkbookHelp =
 int run_workbook(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
   std::vector<std::string> operands;
-  std::string line, channel, station_text, kind_text = "observed", value_text = "mean", out;
-  MultiSelection multi;
-  bool show_skipped = false;
+  StationGraphOptions g;
+  std::string out;
   const auto usage = [] {
     std::fputs(kWorkbookHelp, stderr);
     return 2;
   };
   for (std::size_t i = 0; i < o.rest.size(); ++i) {
     const std::string& a = o.rest[i];
-    const bool has_value = i + 1 < o.rest.size();
-    if (a == "--line" && has_value) line = o.rest[++i];
-    else if (a == "--channel" && has_value) channel = o.rest[++i];
-    else if (a == "--station" && has_value) station_text = o.rest[++i];
-    else if (a == "--kind" && has_value) kind_text = o.rest[++i];
-    else if (a == "--value" && has_value) value_text = o.rest[++i];
-    else if (a == "--show-skipped") show_skipped = true;
-    else if (a == "--multi-station" && has_value) multi.stations = o.rest[++i];
-    else if (a == "--side" && has_value) multi.side = o.rest[++i];
-    else if (a == "--multi-channel" && has_value) multi.channels = o.rest[++i];
-    else if (a == "--out" && has_value) out = o.rest[++i];
+    if (g.take(o.rest, i)) continue;
+    if (a == "--out" && i + 1 < o.rest.size()) out = o.rest[++i];
     else if (a.rfind("--", 0) == 0) return usage();
     else operands.push_back(a);
   }
-  if (operands.size() != 1 || line.empty() || channel.empty() || station_text.empty() || out.empty())
-    return usage();
-  const auto kind = kind_named(kind_text);
-  if (!kind) return refuse("workbook", "no plot kind '" + kind_text + "'; kinds: " + kKindNames);
-  const auto value = review::output_value_from_any_case(value_text);
-  if (!value) return refuse("workbook", "no value '" + value_text + "'; values: mean, median, minimum, maximum");
-  const auto station = parse_single(station_text);
-  if (!station) return refuse("workbook", "the station '" + station_text + "' is not a number");
+  if (operands.size() != 1 || !g.complete() || out.empty()) return usage();
   std::string error;
-  if (!parse_multi(multi, error)) return refuse("workbook", error);
-  if (multi.any() && *kind != display::PlotKind::ObservedResponse && *kind != display::PlotKind::RateOfDecay)
+  if (!g.check(error)) return refuse("workbook", error);
+  if (g.multi.any() && g.kind != display::PlotKind::ObservedResponse && g.kind != display::PlotKind::RateOfDecay)
     return refuse("workbook", "a multi plot has only the observed and rate kinds");
 
   CliSession s(o.yes, o.display_coordinate);
   if (!s.open(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
-  const survey::ChannelDefinition* def = survey::find_channel(slots, channel);
-  if (!def) return refuse("workbook", "no channel '" + channel + "' in the survey; channels: " + name_list(survey::defined_channel_names(slots)));
   const std::string coordinate = s.services.display_coordinate();
-  const display::DecayChannel decay = decay_channel(db, *def);
-  if (decay.windows.centres.empty()) return refuse("workbook", "channel '" + decay.name + "' has no time windows");
+  display::DecayChannel decay;
+  if (!select_channel(db, slots, g.channel, decay, error)) return refuse("workbook", error);
 
   display::PlotDefaults defaults;
-  defaults.display_skipped = show_skipped;
-  const display::WorkbookPlace place{line, *station, decay.name};
+  defaults.display_skipped = g.show_skipped;
+  const display::WorkbookPlace place{g.line, g.station, decay.name};
   display::StationWorkbook workbook;
   std::size_t curves = 0;
-  if (multi.any()) {
-    if (!resolve_multi(db, slots, decay, line, *station, coordinate, multi, error)) return refuse("workbook", error);
-    const auto observed = multi_plot(db, decay, line, *station, coordinate, multi, display::PlotKind::ObservedResponse, defaults);
-    const auto rate = multi_plot(db, decay, line, *station, coordinate, multi, display::PlotKind::RateOfDecay, defaults);
+  if (g.multi.any()) {
+    if (!resolve_multi(db, slots, decay, g.line, g.station, coordinate, g.multi, error)) return refuse("workbook", error);
+    const auto observed = multi_plot(db, decay, g.line, g.station, coordinate, g.multi,
+                                     display::PlotKind::ObservedResponse, defaults);
+    const auto rate = multi_plot(db, decay, g.line, g.station, coordinate, g.multi,
+                                 display::PlotKind::RateOfDecay, defaults);
     curves = observed.series.size();
-    workbook = display::multi_workbook(observed, rate,
-                                       multi.channels.empty() ? display::MultiWorkbook::Stations : display::MultiWorkbook::Channels,
-                                       *kind, place, defaults);
+    const auto what = g.multi.channels.empty() ? display::MultiWorkbook::Stations : display::MultiWorkbook::Channels;
+    workbook = display::multi_workbook(observed, rate, what, g.kind, place, defaults);
   } else {
     LoadedStation loaded;
-    if (!load_station(db, decay, line, *station, coordinate, *value, loaded, error)) return refuse("workbook", error);
-    workbook = display::station_workbook(loaded.decay, defaults, *kind, place);
+    if (!load_station(db, decay, g.line, g.station, coordinate, g.value, loaded, error)) return refuse("workbook", error);
+    workbook = display::station_workbook(loaded.decay, defaults, g.kind, place);
     curves = workbook.rows.empty() ? 0 : workbook.rows.size() - 1;
   }
   s.session.close_database(s.state, s.ui);

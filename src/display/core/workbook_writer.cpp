@@ -110,10 +110,14 @@ void set_axis(lxw_chart_axis* axis, const PlotAxis& a, const char* name) {
   chart_axis_set_name(axis, name);
   if (a.log) {
     chart_axis_set_log_base(axis, 10);
-    // A logarithmic axis holds positive values only; anything else is left to the chart.
-    if (a.min != kAutomatic && a.min > 0.0) chart_axis_set_min(axis, a.min);
-    if (a.max != kAutomatic && a.min != kAutomatic && a.min > 0.0 && a.max > a.min)
-      chart_axis_set_max(axis, a.max);
+    // A logarithmic axis holds positive values only, and runs between whole decades so that
+    // its labels are powers of ten; anything else is left to the chart.
+    if (a.min != kAutomatic && a.min > 0.0 && std::isfinite(a.min)) {
+      const double low = std::pow(10.0, std::floor(std::log10(a.min)));
+      chart_axis_set_min(axis, low);
+      if (a.max != kAutomatic && a.max > a.min && std::isfinite(a.max))
+        chart_axis_set_max(axis, std::max(std::pow(10.0, std::ceil(std::log10(a.max))), low * 10.0));
+    }
   } else {
     if (a.min != kAutomatic && a.max != kAutomatic && a.max > a.min) {
       chart_axis_set_min(axis, a.min);
@@ -288,9 +292,10 @@ bool write_workbook(const StationWorkbook& b, const std::string& path, std::stri
       for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const auto row = static_cast<lxw_row_t>(first_row + r);
         if (!c.rows[r].label.empty()) worksheet_write_string(absolute, row, 0, c.rows[r].label.c_str(), nullptr);
-        // A missing value stays an empty cell: the chart leaves a gap there.
+        // A missing value stays an empty cell: the chart leaves a gap there. So does a value a
+        // logarithmic axis cannot place (zero or negative; the linear kind beside it keeps them).
         for (std::size_t j = 0; j < c.rows[r].values.size(); ++j)
-          if (is_present(c.rows[r].values[j]))
+          if (is_present(c.rows[r].values[j]) && (!c.y.log || c.rows[r].values[j] > 0.0))
             worksheet_write_number(absolute, row, static_cast<lxw_col_t>(j + 1), c.rows[r].values[j], nullptr);
       }
       next_row = first_row + c.rows.size() + 1;

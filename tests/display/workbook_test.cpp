@@ -185,6 +185,11 @@ TEST(WorkbookWriter, SaveAsksBeforeReplacing) {
   yes.answer(Answer::Yes);
   EXPECT_TRUE(save_workbook(b, path, yes));
   EXPECT_EQ(yes.unused_answers(), 0u);
+
+  veldar::testing::ScriptedInteraction failing;
+  EXPECT_FALSE(save_workbook(b, dir.file("no/such/folder/w.xlsx"), failing));
+  ASSERT_EQ(failing.messages().size(), 1u);
+  EXPECT_EQ(failing.messages()[0].rfind("An error occurred while saving the file: ", 0), 0u) << failing.messages()[0];
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 

@@ -43,6 +43,8 @@ const std::vector<Command>& commands() {
        run_upper_case_lines},
       {"appres", "convert one response to the half-space apparent resistivity", kAppresHelp,
        run_appres},
+      {"section", "make the apparent-resistivity pseudo-section of a line (listing, grid, picture)",
+       kSectionHelp, run_section},
       {"interpolate", "resample a channel onto another channel's time windows",
        kInterpolateHelp, run_interpolate},
   };

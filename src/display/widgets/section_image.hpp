@@ -1,0 +1,13 @@
+#pragma once
+// The pseudo-section picture as PNG, through QImage.
+#include <string>
+
+#include "display/core/section_render.hpp"
+
+namespace veldar::display {
+
+// Writes the picture enlarged by the whole factor that brings its longer side nearest to
+// 800 pixels (one pixel per cell when it is already larger), so cells stay square blocks.
+bool write_section_png(const RgbImage& image, const std::string& path, std::string& error);
+
+}  // namespace veldar::display

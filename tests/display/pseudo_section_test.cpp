@@ -16,6 +16,7 @@
 #include "display/core/bmp_writer.hpp"
 #include "display/core/pseudo_section.hpp"
 #include "display/core/section_grid_file.hpp"
+#include "display/core/section_picture.hpp"
 #include "display/core/section_point_file.hpp"
 #include "display/core/section_render.hpp"
 #include "display/core/section_workspace.hpp"
@@ -382,6 +383,52 @@ TEST(SaveSectionData, GridBesideTheListingNeverOverIt) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("data.grd")));
   ASSERT_TRUE(save_section_data(*w, false, dir.file("only.xyz"), error));
   EXPECT_FALSE(std::filesystem::exists(dir.file("only.grd")));
+}
+
+
+TEST(SectionPicture, FitsSquareCellsWithATenPixelMargin) {
+  struct Case {
+    int nx, ny, width, height;
+    double left, top, ppc;
+  };
+  const Case cases[] = {
+      {100, 50, 820, 420, 10, 10, 8},     // exactly the box's shape
+      {100, 50, 820, 620, 10, 110, 8},    // wider than the box: margin above and below
+      {50, 100, 400, 400, 105, 10, 3.8},  // taller: margin left and right
+  };
+  for (const auto& c : cases) {
+    GridDescription g{0.0, 10.0 * c.nx, -10.0 * c.ny, 0.0, 10.0, 10.0, c.nx, c.ny};
+    const PictureFit f = fit_picture(g, c.width, c.height);
+    EXPECT_EQ(f.left, c.left) << c.nx << " " << c.width;
+    EXPECT_EQ(f.top, c.top) << c.nx << " " << c.width;
+    EXPECT_DOUBLE_EQ(f.pixels_per_cell_x, c.ppc);
+    EXPECT_DOUBLE_EQ(f.pixels_per_cell_y, c.ppc);
+  }
+}
+
+TEST(SectionPicture, PointerPositionAndPressedCell) {
+  SectionGrid g;
+  g.grid = {997.5, 1097.5, -107.5, -7.5, 5.0, 5.0, 20, 20};
+  g.cells.assign(400, 2.5f);
+  g.cells[0] = kBlank;  // top left: (0, 19)
+  const PictureFit f = fit_picture(g.grid, 180, 180);  // 10 px margins, 8 px per cell
+  ASSERT_EQ(f.pixels_per_cell_x, 8.0);
+  const PointerPosition at_corner = pointer_position(g.grid, f, 10.0, 10.0, 2.0);
+  EXPECT_EQ(at_corner.x, 997.5);
+  EXPECT_EQ(at_corner.depth, -3.75);  // the stretch divided out
+  const PointerPosition inside = pointer_position(g.grid, f, 30.0, 50.0, 1.0);
+  EXPECT_EQ(inside.x, 1010.0);
+  EXPECT_EQ(inside.depth, -32.5);
+
+  const auto cell = cell_under(g.grid, f, 30.0, 50.0);
+  ASSERT_TRUE(cell.has_value());
+  EXPECT_EQ(cell->ix, 2);
+  EXPECT_EQ(cell->iy, 15);
+  EXPECT_EQ(pressed_value_text(g, f, 30.0, 50.0), "2.5");
+  EXPECT_EQ(pressed_value_text(g, f, 12.0, 12.0), "null");   // the empty cell
+  EXPECT_EQ(pressed_value_text(g, f, 9.0, 50.0), "null");    // left of the picture
+  EXPECT_EQ(pressed_value_text(g, f, 30.0, 171.0), "null");  // below it
+  EXPECT_EQ(pressed_value_text(g, f, 170.5, 50.0), "null");  // right of it
 }
 
 }  // namespace

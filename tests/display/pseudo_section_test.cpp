@@ -16,6 +16,7 @@
 #include "display/core/bmp_writer.hpp"
 #include "display/core/pseudo_section.hpp"
 #include "display/core/section_grid_file.hpp"
+#include "display/core/section_job.hpp"
 #include "display/core/section_picture.hpp"
 #include "display/core/section_point_file.hpp"
 #include "display/core/section_render.hpp"
@@ -429,6 +430,47 @@ TEST(SectionPicture, PointerPositionAndPressedCell) {
   EXPECT_EQ(pressed_value_text(g, f, 9.0, 50.0), "null");    // left of the picture
   EXPECT_EQ(pressed_value_text(g, f, 30.0, 171.0), "null");  // below it
   EXPECT_EQ(pressed_value_text(g, f, 170.5, 50.0), "null");  // right of it
+}
+
+
+TEST(ConvertSection, GridsOnlyMoreThanTenPointsAtTwoStations) {
+  std::string error;
+  auto w = SectionWorkspace::create(error);
+  ASSERT_TRUE(w) << error;
+  ConversionFixture f;
+  f.setup.window_times = {0.2, 0.3, 0.5, 0.8, 1.2, 2.0};
+  f.profile.windows = 6;
+  const std::vector<double> decay = {900.0, 500.0, 250.0, 120.0, 60.0, 25.0};
+
+  // Every response <= 0: the listing holds only its header and there is nothing to grid.
+  f.profile.means.assign(3, std::vector<double>(6, -1.0));
+  SectionJob job;
+  ASSERT_TRUE(convert_section(f.profile, f.setup, *w, job, error)) << error;
+  EXPECT_EQ(read_bytes(w->listing()), std::string(kAppresListingHeader) + "\n");
+  EXPECT_FALSE(job.spacing.has_value());
+  EXPECT_FALSE(job.note.empty());
+  EXPECT_FALSE(grid_section(job, 10.0, true, *w, error));
+
+  // Full decays at one station only: enough points, but one station.
+  f.profile.means = {decay, decay, decay};
+  f.profile.positions = {100.0, 100.0, 100.0};
+  ASSERT_TRUE(convert_section(f.profile, f.setup, *w, job, error)) << error;
+  ASSERT_GE(job.points.gridded.size(), kMinimumGridPoints);
+  EXPECT_FALSE(job.spacing.has_value());
+
+  // Two stations: gridded, the grid and the bitmap written.
+  f.profile.positions = {100.0, 150.0, 150.0};
+  ASSERT_TRUE(convert_section(f.profile, f.setup, *w, job, error)) << error;
+  ASSERT_TRUE(job.spacing.has_value()) << job.note;
+  EXPECT_EQ(job.cell_size, 10.0);  // one spacing of 50: a fifth
+  ASSERT_TRUE(grid_section(job, job.cell_size, true, *w, error)) << error;
+  EXPECT_EQ(job.grid.dx, 10.0);
+  EXPECT_GE(job.grid.nx, 20);
+  const auto back = read_section_grid(w->grid(), error);
+  ASSERT_TRUE(back.has_value()) << error;
+  EXPECT_EQ(back->cells, job.values->cells);
+  EXPECT_EQ(read_bytes(w->bitmap()).substr(0, 2), "BM");
+  EXPECT_EQ(read_bytes(w->points()).size(), 16 * job.points.gridded.size());
 }
 
 }  // namespace

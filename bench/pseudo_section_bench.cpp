@@ -110,8 +110,10 @@ int main() {
       std::fprintf(f, "%.17g %.17g %.17g\n", p.station, p.depth, p.resistivity);
     std::fclose(f);
   }
-  const std::string cmd = "gmt surface " + input + " " + surface_options(description, radius) +
-                          " -G" + (folder / "ref.grd").string() + " --GMT_HISTORY=false -Ve";
+  // In the scratch folder: the command keeps its gmt.history in the working folder whatever
+  // GMT_HISTORY says.
+  const std::string cmd = "cd '" + folder.string() + "' && gmt surface points.txt " +
+                          surface_options(description, radius) + " -Gref.grd -Ve";
   for (int run = 0; run < 7; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = bench_timing::cpu_children();

@@ -141,7 +141,7 @@ TEST_F(SectionCli, GridIsGmtSurfaceOnTheSamePoints) {
                   g.x1, g.y0, g.y1, g.dx, 2.0 * largest);
     const auto gmt = run_command("cd " + q(dir.path().string()) +
                                  " && gmt surface points.txt " + region +
-                                 " -Gref.grd --GMT_HISTORY=false -Ve && gmt grd2xyz ref.grd > ref.xyz");
+                                 " -Gref.grd -Ve && gmt grd2xyz ref.grd > ref.xyz");
     ASSERT_EQ(gmt.status, 0) << gmt.out;
     const auto reference = read_rows(dir.file("ref.xyz"), ' ', 0);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));

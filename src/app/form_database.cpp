@@ -429,6 +429,16 @@ void FormDatabase::run_action(review::NodeAction action) {
   }
   const std::optional<long long> reading = node.reading;
   review::EditContext ctx = edit_context();
+  if (action == review::NodeAction::RenameChannel && node.path.values.size() == 1 &&
+      !reading && node.path.grouping == review::Grouping::Channel) {
+    // The renamed root is selected again under its new name.
+    const auto renamed = review::rename_channel_asking(ctx, node.path.values[0].as_text());
+    if (!renamed) return;
+    hide_reading();
+    reload();
+    select_node({*renamed});
+    return;
+  }
   const review::EditResult r = review::run_node_action(ctx, node, action);
   if (!r.done) return;
   const bool on_reading = reading.has_value();

@@ -144,6 +144,39 @@ class FormDatabaseTest : public QObject {
     QCOMPARE(finished_, 1);
   }
 
+  // Scaling, resetting, turning on and renaming from the pop-up menu, with their questions.
+  void theOtherPopupActions() {
+    auto form = open(Grouping::Line);
+    QVERIFY(form->select_node({"10000N", "9600", "Z_16Hz"}));
+    ui_.inputs.push_back(std::string("2"));
+    form->run_action(NodeAction::Scale);
+    QCOMPARE(ui_.questions.back(), std::string("Enter the scale value to use"));
+    QCOMPARE(ui_.messages.back(), std::string("The specified data has been scaled"));
+    QCOMPARE(query("SELECT DataMultiplier FROM [Readings Data Table] WHERE ID = 4"), std::string("2"));
+    form->run_action(NodeAction::ResetScale);
+    QCOMPARE(ui_.messages.back(),
+             std::string("The data scaling for the specified data has been reset"));
+    QCOMPARE(query("SELECT DataMultiplier FROM [Readings Data Table] WHERE ID = 4"), std::string("1"));
+    form->run_action(NodeAction::TurnOff);
+    form->run_action(NodeAction::TurnOn);
+    QCOMPARE(ui_.messages.back(), std::string("The specified data has been enabled"));
+    QCOMPARE(query("SELECT Mask_A || Mask_B || Mask_UA FROM [Readings Data Table] WHERE ID = 5"),
+             std::string("RAW RAW     "));
+
+    // Renaming is offered on the roots of the Channel grouping, and renames everywhere.
+    auto by_channel = open(Grouping::Channel);
+    QVERIFY(by_channel->select_node({"Z_4Hz"}));
+    ui_.inputs.push_back(std::string("Z_4Hz_B"));
+    by_channel->run_action(NodeAction::RenameChannel);
+    QCOMPARE(ui_.questions.back(), std::string("Enter the new channel name"));
+    QCOMPARE(query("SELECT COUNT(*) FROM [Readings Data Table] WHERE ReadingDataType = 'Z_4Hz_B'"),
+             query("SELECT COUNT(*) FROM [Readings Data Table] WHERE ReadingDataType LIKE 'Z_4Hz*'"));
+    QCOMPARE(ui_.messages.back(), std::string("Rename operation complete"));
+    auto* tree = child<QTreeView>(by_channel.get(), "TreeView_database");
+    QCOMPARE(tree->currentIndex().data().toString(), QString("Z_4Hz_B"));
+    QVERIFY(ui_.unexpected.empty());
+  }
+
   // Every grouping opens on its root nodes, the reading's levels below them.
   void everyGroupingOpensOnItsRootNodes() {
     const char* const roots[] = {"line_10000n.raw", "Z_16Hz", "10000N", "9550", "line_10000n.raw",

@@ -14,7 +14,7 @@
 #include "app/recording_interaction.hpp"
 #include "database/data_binary.hpp"
 #include "display/widgets/graph_control.hpp"
-#include "support/run_cli.hpp"
+#include "support/example_survey.hpp"
 #include "support/temp_dir.hpp"
 
 using veldar::app::FormDatabase;
@@ -59,13 +59,8 @@ class FormDatabaseTest : public QObject {
   void init() {
     dir_ = std::make_unique<veldar::testing::TempDir>();
     path_ = dir_->file("example.mdb");
-    const std::string examples = VELDAR_EXAMPLES;
-    const auto quoted = [](const std::string& s) { return veldar::testing::quoted(s); };
-    QCOMPARE(veldar::testing::run_cli("create " + quoted(path_) + " --header " +
-                                      quoted(examples + "/survey.emh")).status, 0);
-    QCOMPARE(veldar::testing::run_cli("import " + quoted(path_) + " " +
-                                      quoted(examples + "/line_10000n.raw") + " --auto-map").status,
-             0);
+    const auto failed = veldar::testing::make_example_survey(path_);
+    QVERIFY2(!failed, failed.value_or("").c_str());
     db_ = db::Database::open(path_);
     ui_ = RecordingInteraction();
     finished_ = 0;

@@ -15,7 +15,7 @@
 
 #include "app/output_panel.hpp"
 #include "app/recording_interaction.hpp"
-#include "support/run_cli.hpp"
+#include "support/example_survey.hpp"
 #include "support/temp_dir.hpp"
 
 using veldar::app::OutputPanel;
@@ -60,14 +60,8 @@ class OutputPanelTest : public QObject {
   void initTestCase() {
     dir_ = std::make_unique<veldar::testing::TempDir>();
     path_ = dir_->file("example.mdb");
-    const std::string examples = VELDAR_EXAMPLES;
-    const auto quoted = [](const std::string& s) { return veldar::testing::quoted(s); };
-    QCOMPARE(veldar::testing::run_cli("create " + quoted(path_) + " --header " +
-                                      quoted(examples + "/survey.emh")).status, 0);
-    QCOMPARE(veldar::testing::run_cli("import " + quoted(path_) + " " +
-                                      quoted(examples + "/line_10000n.raw") + " --auto-map").status,
-             0);
-    QCOMPARE(veldar::testing::run_cli("thresholds " + quoted(path_) + " --default").status, 0);
+    const auto failed = veldar::testing::make_example_survey(path_, std::string());
+    QVERIFY2(!failed, failed.value_or("").c_str());
     db_ = db::Database::open(path_);
   }
   void init() {

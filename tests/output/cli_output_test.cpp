@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/run_cli.hpp"
+#include "support/example_survey.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -21,9 +21,8 @@ class CliOutputTest : public ::testing::Test {
     db = dir.file("example.mdb");
     out = dir.file("out");
     std::filesystem::create_directories(out);
-    const std::string examples = VELDAR_EXAMPLES;
-    ASSERT_EQ(run_cli("create " + q(db) + " --header " + q(examples + "/survey.emh")).status, 0);
-    ASSERT_EQ(run_cli("import " + q(db) + " " + q(examples + "/line_10000n.raw") + " --auto-map").status, 0);
+    const auto failed = veldar::testing::make_example_survey(db);
+    ASSERT_FALSE(failed) << *failed;
   }
   CliResult output(const std::string& mode, const std::string& options) {
     return run_cli("output " + mode + " " + q(db) + " --line 10000N --channel Z_16Hz --out-dir " +

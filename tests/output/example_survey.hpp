@@ -10,7 +10,7 @@
 
 #include "database/engine.hpp"
 #include "output/output_job.hpp"
-#include "support/run_cli.hpp"
+#include "support/example_survey.hpp"
 #include "support/temp_dir.hpp"
 
 namespace veldar::output::testing {
@@ -19,13 +19,8 @@ class ExampleSurvey : public ::testing::Test {
  protected:
   void SetUp() override {
     path = dir.file("example.mdb");
-    const std::string examples = VELDAR_EXAMPLES;
-    const auto quoted = [](const std::string& s) { return veldar::testing::quoted(s); };
-    const auto run_cli = [](const std::string& a) { return veldar::testing::run_cli(a); };
-    ASSERT_EQ(run_cli("create " + quoted(path) + " --header " + quoted(examples + "/survey.emh")).status, 0);
-    ASSERT_EQ(run_cli("import " + quoted(path) + " " + quoted(examples + "/line_10000n.raw") +
-                      " --auto-map").status, 0);
-    ASSERT_EQ(run_cli("thresholds " + quoted(path) + " --default --min-repeats 3").status, 0);
+    const auto failed = veldar::testing::make_example_survey(path, "--min-repeats 3");
+    ASSERT_FALSE(failed) << *failed;
     db = db::Database::open(path);
     out_dir = dir.file("out");
   }

@@ -1,0 +1,27 @@
+#pragma once
+// What "Print Options" keeps while the program runs: the include / exclude lists of lines,
+// channels and plot kinds for batch printing, the channels of the multi-channel plot, and the two
+// switches. Not stored with the preferences.
+#include <string>
+#include <vector>
+
+namespace veldar::app {
+
+// One include / exclude pair. `filled` is false until the form was first accepted with it; the
+// form then fills the pair from the program's lists, all included.
+struct SelectionPair {
+  std::vector<std::string> included;
+  std::vector<std::string> excluded;
+  bool filled = false;
+};
+
+struct PrintSelections {
+  SelectionPair lines;
+  SelectionPair channels;
+  SelectionPair graphs;         // plot kind names, as display::kPlotKindNames spells them
+  SelectionPair plot_channels;  // the multi-channel plot's channels
+  bool print_graphs = false;
+  bool save_spreadsheets = false;
+};
+
+}  // namespace veldar::app

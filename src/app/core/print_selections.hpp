@@ -1,7 +1,8 @@
 #pragma once
 // What "Print Options" keeps while the program runs: the include / exclude lists of lines,
-// channels and plot kinds for batch printing, the channels of the multi-channel plot, and the two
-// switches. Not stored with the preferences.
+// channels and plot kinds for batch printing and the channels of the multi-channel plot. Not
+// stored with the preferences; the "Print Graphs" and "Save Spreadsheets" switches are part of
+// the program state (ProgramState), which a reset puts back.
 #include <string>
 #include <vector>
 
@@ -20,8 +21,6 @@ struct PrintSelections {
   SelectionPair channels;
   SelectionPair graphs;         // plot kind names, as display::kPlotKindNames spells them
   SelectionPair plot_channels;  // the multi-channel plot's channels
-  bool print_graphs = false;
-  bool save_spreadsheets = false;
 };
 
 }  // namespace veldar::app

@@ -5,6 +5,7 @@
 
 #include "app/core/database_session.hpp"
 #include "app/core/preferences.hpp"
+#include "app/core/print_selections.hpp"
 #include "app/core/program_log.hpp"
 #include "app/core/program_state.hpp"
 #include "app/core/receiver_definitions.hpp"
@@ -25,6 +26,9 @@ class ApplicationShell {
   Preferences& preferences() { return prefs_; }
   const Preferences& preferences() const { return prefs_; }
   ReceiverDefinitions& receivers() { return receivers_; }
+  // The Print Options lists, kept for the rest of the run.
+  PrintSelections& print_selections() { return print_selections_; }
+  const PrintSelections& print_selections() const { return print_selections_; }
   ProgramLog& log() { return log_; }
   Interaction& ui() { return ui_; }
   const std::string& preferences_path() const { return preferences_path_; }
@@ -66,6 +70,7 @@ class ApplicationShell {
   std::string log_path_;
   DatabaseSession* session_ = nullptr;
   ProgramState state_;
+  PrintSelections print_selections_;
   Preferences prefs_;
   ReceiverDefinitions receivers_;
   ProgramLog log_;

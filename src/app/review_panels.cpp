@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/mainmenu.hpp"
+#include "app/section_view.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
@@ -97,11 +98,19 @@ void ReviewPanels::build_section(QFrame* frame) {
   log_plot_ = new QCheckBox("Log Plot");
   log_plot_->setObjectName("Check_log_plot");
   profile_row->addWidget(log_plot_);
-  profile_row->addWidget(new QLabel("Minimum scan value to display in the plot"));
+  auto* cutoff_label = new QLabel("Minimum scan value to display in the plot");
+  profile_row->addWidget(cutoff_label);
   cutoff_ = new QLineEdit("1");
   cutoff_->setObjectName("Text_linear_cutoff");
   cutoff_->setMaximumWidth(80);
   profile_row->addWidget(cutoff_);
+  SectionViewContext section_context;
+  section_context.ui = c_.ui;
+  section_context.database = c_.database;
+  section_context.channels = c_.channels;
+  section_context.show_profile = [this] { display_profile(); };
+  section_ = new SectionView(section_context, this);
+  profile_row->addWidget(section_->app_res_button());
   profile_row->addStretch(1);
   layout->addLayout(profile_row);
   profile_ = new display::GraphControl;
@@ -112,11 +121,16 @@ void ReviewPanels::build_section(QFrame* frame) {
   profile_coords_ = new QLabel;
   profile_coords_->setObjectName("StatusBar_coords");
   layout->addWidget(profile_coords_);
+  layout->addWidget(section_->section_widget(), 4);
+  section_->set_profile_widgets({log_plot_, cutoff_label, cutoff_, profile_, profile_coords_});
 
   connect(channel_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!name.isEmpty()) set_channel(name);
   });
-  connect(close, &QPushButton::clicked, this, [this] { c_.mainmenu->show_section_frame(false); });
+  connect(close, &QPushButton::clicked, this, [this] {
+    section_->forget();
+    c_.mainmenu->show_section_frame(false);
+  });
   connect(overview_, &QTableWidget::cellClicked, this,
           [this](int row, int column) { open_cell(row, column); });
   connect(show_profile, &QPushButton::clicked, this, &ReviewPanels::display_profile);
@@ -707,6 +721,7 @@ void ReviewPanels::display_profile() {
     c_.ui->message(error);
     return;
   }
+  section_->set_profile(*profile, line.toStdString(), cache_.channel());
   profile_->show();
   profile_->set_plot(display::profile_plot(*profile, line.toStdString(), cache_.channel(),
                                            log_plot_->isChecked(), cutoff_->text().toStdString()));

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/print_selections.hpp"
 #include "common/interaction.hpp"
+#include "common/run_folder.hpp"
 #include "database/engine.hpp"
 #include "display/core/decay_plot.hpp"
+#include "display/core/workbook_writer.hpp"
 #include "review/channel_cache.hpp"
 #include "review/reading_edits.hpp"
 #include "survey/channel_definition.hpp"
@@ -35,6 +38,7 @@ class GraphControl;
 namespace veldar::app {
 
 class MainMenu;
+class SectionView;
 
 struct ReviewContext {
   Interaction* ui = nullptr;
@@ -54,6 +58,14 @@ struct ReviewContext {
   std::function<void(db::Database&, const std::string& channel, const std::string& line,
                      float station)>
       remerge;
+  // The multi-channel plot's channel selection ("Select Channels"); may be empty.
+  std::function<SelectionPair&()> plot_channels;
+  // The plot default "Write plots to a workbook": each plot drawn also writes its workbook.
+  std::function<bool()> workbook_mode;
+  // Workbook mode shown or left: "Print &Options" follows it.
+  std::function<void(bool)> workbook_shown;
+  // "Print All": the batch. Left empty, the button stays disabled.
+  std::function<void()> print_all;
 };
 
 class ReviewPanels : public QObject {
@@ -89,12 +101,27 @@ class ReviewPanels : public QObject {
   // The line profile of the section frame.
   void display_profile();
 
+  // "Select Channels": the multi-channel plot's channels; a changed selection is drawn.
+  void select_channels();
+  // "Save Sheet": the workbook of the plot on show under a name the person chooses. Nothing
+  // happens before a workbook was written.
+  void save_sheet();
+  // The workbook of the plot last drawn in workbook mode, or an empty path.
+  std::string workbook_path() const { return workbook_written_ ? workbook_file() : std::string(); }
+
+  // The lists "Print Options" starts from: the section frame's lines, the panel's channels and
+  // the plot kinds.
+  std::vector<std::string> line_names();
+  std::vector<std::string> channel_names() const;
+  static std::vector<std::string> graph_names();
+
   const review::StationRepeats& repeats() const { return repeats_; }
   const review::ChannelCache& cache() const { return cache_; }
   QTableWidget* overview_grid() const { return overview_; }
   QTableWidget* repeat_grid() const { return grid_; }
   display::GraphControl* repeat_graph() const { return graph_; }
   display::GraphControl* profile_graph() const { return profile_; }
+  SectionView* section_view() const { return section_; }
   bool plot_shown() const;
 
  private:
@@ -109,6 +136,10 @@ class ReviewPanels : public QObject {
   void fill_grid();
   void fill_toggles();
   void draw_plot();
+  std::vector<display::DecayChannel> plot_channel_choice(db::Database& db) const;
+  void show_workbook_mode(bool on);
+  void write_plot_workbook(display::StationWorkbook workbook);
+  std::string workbook_file() const;
   void show_auto_scale();
   bool write_masks();
   void on_grid_clicked(int row, int column, bool double_click, bool right_button);
@@ -129,6 +160,7 @@ class ReviewPanels : public QObject {
   QLineEdit* cutoff_ = nullptr;
   display::GraphControl* profile_ = nullptr;
   QLabel* profile_coords_ = nullptr;
+  SectionView* section_ = nullptr;  // the pseudo-section of the profiled line
   // Repeats panel.
   QGroupBox* frame_ = nullptr;
   QStackedWidget* pages_ = nullptr;
@@ -147,6 +179,12 @@ class ReviewPanels : public QObject {
   QCheckBox* auto_scale_ = nullptr;
   QLineEdit* multi_count_ = nullptr;
   QComboBox* multi_side_ = nullptr;
+  QPushButton* save_sheet_ = nullptr;
+  QPushButton* print_all_ = nullptr;
+  // Workbook mode: the folder of this run the plot's workbook is written to.
+  std::optional<RunFolder> workbook_folder_;
+  display::StationWorkbook workbook_;
+  bool workbook_written_ = false;
 };
 
 }  // namespace veldar::app

@@ -7,13 +7,19 @@
 
 namespace veldar::display {
 
+QImage section_qimage(const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  const QImage cells(image.pixels.data(), image.width, image.height, image.width * 3,
+                     QImage::Format_RGB888);
+  return cells.copy();
+}
+
 bool write_section_png(const RgbImage& image, const std::string& path, std::string& error) {
   if (image.width <= 0 || image.height <= 0) {
     error = "There is no section picture";
     return false;
   }
-  const QImage cells(image.pixels.data(), image.width, image.height, image.width * 3,
-                     QImage::Format_RGB888);
+  const QImage cells = section_qimage(image);
   const int factor = std::max(1, 800 / std::max(image.width, image.height));
   const QImage scaled = cells.scaled(image.width * factor, image.height * factor,
                                      Qt::IgnoreAspectRatio, Qt::FastTransformation);

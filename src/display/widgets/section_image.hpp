@@ -1,10 +1,14 @@
 #pragma once
-// The pseudo-section picture as PNG, through QImage.
+// The pseudo-section picture as a QImage, for the window and for PNG files.
+#include <QImage>
 #include <string>
 
 #include "display/core/section_render.hpp"
 
 namespace veldar::display {
+
+// The picture one pixel per cell, holding its own copy of the pixels; a null image when empty.
+QImage section_qimage(const RgbImage& image);
 
 // Writes the picture enlarged by the whole factor that brings its longer side nearest to
 // 800 pixels (one pixel per cell when it is already larger), so cells stay square blocks.

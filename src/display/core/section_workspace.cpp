@@ -1,9 +1,6 @@
 #include "display/core/section_workspace.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <vector>
 
 #include "common/paths.hpp"
 #include "common/text.hpp"
@@ -13,43 +10,9 @@ namespace veldar::display {
 namespace fs = std::filesystem;
 
 std::optional<SectionWorkspace> SectionWorkspace::create(std::string& error) {
-  std::error_code ec;
-  const fs::path base = fs::temp_directory_path(ec);
-  if (ec) {
-    error = "No temporary folder for the section: " + ec.message();
-    return std::nullopt;
-  }
-  std::string pattern = (base / "veldar-section-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) {
-    error = "No temporary folder for the section in " + base.string();
-    return std::nullopt;
-  }
-  return SectionWorkspace(std::string(name.data()));
-}
-
-SectionWorkspace::~SectionWorkspace() {
-  if (folder_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(folder_, ec);
-}
-
-SectionWorkspace::SectionWorkspace(SectionWorkspace&& other) noexcept
-    : folder_(std::move(other.folder_)) {
-  other.folder_.clear();
-}
-
-SectionWorkspace& SectionWorkspace::operator=(SectionWorkspace&& other) noexcept {
-  if (this != &other) {
-    if (!folder_.empty()) {
-      std::error_code ec;
-      fs::remove_all(folder_, ec);
-    }
-    folder_ = std::move(other.folder_);
-    other.folder_.clear();
-  }
-  return *this;
+  auto folder = RunFolder::create("section", "section", error);
+  if (!folder) return std::nullopt;
+  return SectionWorkspace(std::move(*folder));
 }
 
 std::string grid_copy_name(std::string_view path) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_folder.hpp"
+
 namespace veldar::display {
 
 class SectionWorkspace {
@@ -13,21 +15,16 @@ class SectionWorkspace {
   // A fresh folder under the system's temporary folder; nullopt with `error` when none can be
   // made.
   static std::optional<SectionWorkspace> create(std::string& error);
-  ~SectionWorkspace();
-  SectionWorkspace(SectionWorkspace&& other) noexcept;
-  SectionWorkspace& operator=(SectionWorkspace&& other) noexcept;
-  SectionWorkspace(const SectionWorkspace&) = delete;
-  SectionWorkspace& operator=(const SectionWorkspace&) = delete;
 
-  const std::string& folder() const { return folder_; }
-  std::string listing() const { return folder_ + "/appres.xyz"; }
-  std::string points() const { return folder_ + "/appres.dat"; }
-  std::string grid() const { return folder_ + "/appres.grd"; }
-  std::string bitmap() const { return folder_ + "/appres.bmp"; }
+  const std::string& folder() const { return folder_.path(); }
+  std::string listing() const { return folder_.file("appres.xyz"); }
+  std::string points() const { return folder_.file("appres.dat"); }
+  std::string grid() const { return folder_.file("appres.grd"); }
+  std::string bitmap() const { return folder_.file("appres.bmp"); }
 
  private:
-  explicit SectionWorkspace(std::string folder) : folder_(std::move(folder)) {}
-  std::string folder_;
+  explicit SectionWorkspace(RunFolder folder) : folder_(std::move(folder)) {}
+  RunFolder folder_;
 };
 
 // The filter of the "Save Data" file dialogue.

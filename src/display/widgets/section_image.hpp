@@ -1,9 +1,10 @@
 #pragma once
 // The pseudo-section picture as a QImage, for the window and for PNG files.
-#include <QImage>
 #include <string>
 
 #include "display/core/section_render.hpp"
+
+class QImage;  // not included: veldar-cli includes this header and names variables "slots"
 
 namespace veldar::display {
 

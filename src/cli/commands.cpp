@@ -29,6 +29,8 @@ const std::vector<Command>& commands() {
        run_profile},
       {"workbook", "write a station's decay data and charts as a workbook (.xlsx)", kWorkbookHelp,
        run_workbook},
+      {"print", "print every station's graphs into one PDF and/or save their workbooks",
+       kPrintHelp, run_print},
       {"repeats", "show a station's repeats; accept, reject, switch windows, correct, invert",
        kRepeatsHelp, run_repeats},
       {"readings", "list the readings with their IDs, by line, channel, station or file",

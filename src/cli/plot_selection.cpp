@@ -10,16 +10,6 @@
 
 namespace veldar::cli {
 
-display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c) {
-  display::DecayChannel d;
-  d.name = trim(c.name);
-  for (const auto& w : survey::load_windows(db, d.name)) d.windows.centres.push_back(w.centre);
-  d.windows.antenna_delay = c.antenna_delay;
-  d.area = c.area;
-  d.merged = survey::is_merged_name(d.name);
-  return d;
-}
-
 std::optional<display::PlotKind> kind_named(const std::string& k) {
   static const char* const kNames[] = {"observed", "rate", "pct", "logpct", "respvar", "logrespvar"};
   for (int i = 0; i < 6; ++i)
@@ -46,19 +36,7 @@ bool load_station(db::Database& db, const display::DecayChannel& channel, std::s
             " on line '" + std::string(line) + "'";
     return false;
   }
-  out.states.clear();
-  for (int r = 0; r < range.count; ++r)
-    out.states.push_back(review::panel_state_from_mask(cache.reading(static_cast<std::size_t>(range.first + r)).mask_b));
-  const auto& centres = channel.windows.centres;
-  out.times.assign(centres.begin(),
-                   centres.begin() + std::min<std::size_t>(centres.size(), static_cast<std::size_t>(cache.window_count())));
-  display::StationDecay& sd = out.decay;
-  sd.window_times = out.times;
-  sd.antenna_delay = channel.windows.antenna_delay;
-  sd.merged = cache.merged();
-  sd.repeats = cache.repeat_set_view(range, out.states);
-  if (sd.merged) sd.merged_errors = cache.window_errors(static_cast<std::size_t>(range.first + range.count - 1));
-  sd.value = value;
+  display::fill_station_source(cache, range, channel, value, out);
   return true;
 }
 

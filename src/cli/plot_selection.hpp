@@ -9,29 +9,22 @@
 #include "database/engine.hpp"
 #include "display/core/decay_plot.hpp"
 #include "display/core/multi_plot.hpp"
+#include "display/core/station_source.hpp"
 #include "review/output_values.hpp"
 #include "review/channel_cache.hpp"
 #include "survey/channel_definition.hpp"
 
 namespace veldar::cli {
 
-display::DecayChannel decay_channel(db::Database& db, const survey::ChannelDefinition& c);
+using display::decay_channel;
 
 // "observed", "rate", "pct", "logpct", "respvar" or "logrespvar".
 std::optional<display::PlotKind> kind_named(const std::string& k);
 inline constexpr const char* kKindNames = "observed, rate, pct, logpct, respvar, logrespvar";
 
-// One station of a channel loaded for plotting. `decay` points into the members, so a loaded
-// station is filled in place and never copied.
-struct LoadedStation {
+// One station of a channel loaded for plotting, with the channel cache it points into.
+struct LoadedStation : display::StationSource {
   review::ChannelCache cache;
-  std::vector<std::string> states;
-  std::vector<float> times;
-  display::StationDecay decay;
-
-  LoadedStation() = default;
-  LoadedStation(const LoadedStation&) = delete;
-  LoadedStation& operator=(const LoadedStation&) = delete;
 };
 
 // Loads the repeat set of `station` on `line`; false with `error` set when there is none.

@@ -6,18 +6,19 @@
 
 namespace veldar::display {
 
+void ensure_offscreen_application() {
+  if (QApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "veldar-cli";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
 bool write_plot_file(const PlotDescription& plot, const std::string& path, int width, int height,
                      std::string& error) {
-  if (QApplication::instance() == nullptr) {
-    // Drawing needs an application object; a command-line process makes one offscreen, whatever
-    // display it runs on, and keeps it to the end of the process.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "veldar-cli";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-  }
+  ensure_offscreen_application();
   GraphControl graph;
   graph.resize(width, height);
   graph.set_plot(plot);

@@ -16,12 +16,23 @@ struct Binding {
   std::string problem;  // empty when bound
 };
 
-// Where the library is looked for: by name (the loader's search: LD_LIBRARY_PATH, the system's
-// folders), then beside the executable, then the copy this build made.
+// Where the library is looked for: by its SONAME, then by name (the loader's search:
+// LD_LIBRARY_PATH, the installed program's RUNPATH, the system's folders), then in the
+// installed lib folder beside the executable's bin folder, then beside the executable, then
+// the copy this build made.
 std::vector<std::string> candidates() {
-  std::vector<std::string> paths = {kLibraryName};
+  std::vector<std::string> paths;
+#ifdef VELDAR_ZEBUTIL_SONAME
+  paths.push_back(VELDAR_ZEBUTIL_SONAME);
+#endif
+  paths.push_back(kLibraryName);
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#if defined(VELDAR_ZEBUTIL_SONAME) && defined(VELDAR_BIN_TO_LIB)
+  if (!ec) {
+    paths.push_back((exe.parent_path() / VELDAR_BIN_TO_LIB / VELDAR_ZEBUTIL_SONAME).string());
+  }
+#endif
   if (!ec) paths.push_back((exe.parent_path() / kLibraryName).string());
 #ifdef VELDAR_ZEBUTIL_BUILT
   paths.push_back(VELDAR_ZEBUTIL_BUILT);

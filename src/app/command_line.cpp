@@ -8,11 +8,11 @@ namespace veldar::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldar [--help | --version]\n"
+    "usage: veldar [--help | --version] [FILE.mdb]\n"
     "\n"
     "Veldar, the desktop database program for time-domain EM survey data. Started without\n"
     "arguments it opens its main window; a survey database is created or opened from its File\n"
-    "menu.\n"
+    "menu. Given a survey database FILE.mdb, the window opens with that survey open.\n"
     "\n"
     "  -h, --help   print this text and end\n"
     "  --version    print the version and end\n"
@@ -26,6 +26,13 @@ std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::stri
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") return CommandLineAnswer{0, kUsage};
     if (a == "--version") return CommandLineAnswer{0, program_version_line("veldar") + "\n"};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> database_to_open(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (!a.empty() && a.front() != '-') return a;
   }
   return std::nullopt;
 }

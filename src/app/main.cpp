@@ -457,5 +457,13 @@ int main(int argc, char** argv) {
 
   form.start();
   follow_preference();
+  // "veldar FILE.mdb" (the launcher's %f): the survey opens as a recent-file entry does.
+  {
+    std::vector<std::string> args;
+    for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
+    if (const std::optional<std::string> path = app::database_to_open(args)) {
+      form.open_database(*path);
+    }
+  }
   return QApplication::exec();
 }

@@ -17,8 +17,9 @@ class CommandLineTest : public QObject {
       bool answered;
       std::string starts;
     } cases[] = {
-        {{"--help"}, true, "usage: veldar [--help | --version]\n"},
-        {{"-h"}, true, "usage: veldar [--help | --version]\n"},
+        {{"--help"}, true, "usage: veldar [--help | --version] [FILE.mdb]\n"},
+        {{"-h"}, true, "usage: veldar [--help | --version] [FILE.mdb]\n"},
+        {{"survey.mdb", "--version"}, true, "veldar Version "},
         {{"-platform", "offscreen", "--help"}, true, "usage: veldar"},
         {{"--version"}, true, "veldar " + veldar::version_text() + "\n"},
         {{}, false, ""},
@@ -33,6 +34,24 @@ class CommandLineTest : public QObject {
       QVERIFY2(answer->text.rfind(c.starts, 0) == 0, answer->text.c_str());
     }
     QVERIFY(answer_command_line({"--version"})->text == "veldar " + veldar::version_text() + "\n");
+  }
+
+  // The launcher's "veldar %f": the first argument that is no option names the survey; Qt has
+  // taken its own options out of the list by then.
+  void aDatabaseArgumentIsTheSurveyToOpen() {
+    const struct {
+      std::vector<std::string> args;
+      std::optional<std::string> path;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"/home/field/Job 12/survey.mdb"}, "/home/field/Job 12/survey.mdb"},
+        {{"--nograb", "survey.mdb", "other.mdb"}, "survey.mdb"},
+        {{"-"}, std::nullopt},
+        {{""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(veldar::app::database_to_open(c.args), c.path);
+    }
   }
 
   // The built program, where there is no display: the answer is printed and the program ends

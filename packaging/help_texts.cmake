@@ -1,0 +1,93 @@
+# Writes a program's manual page, and for veldar-cli its bash completion, from the --help texts
+# the built program prints, so that neither can disagree with the program.
+#   cmake -DPROGRAM=<exe> -DNAME=<name> -DSUMMARY=<one line> -DVERSION=<x.y> -DMAN=<out.1>
+#         [-DCOMMANDS=ON -DCOMPLETION=<out>] [-DEXAMPLES=<file>] [-DSEE_ALSO=<text>] -P help_texts.cmake
+
+function(help_text out)
+  execute_process(COMMAND ${PROGRAM} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} ${ARGN}: exit status ${status}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Text as roff, kept line for line in a no-fill block.
+function(roff_block out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  set(${out} ".nf\n${text}\n.fi\n" PARENT_SCOPE)
+endfunction()
+
+help_text(main --help)
+string(TOUPPER "${NAME}" upper)
+string(REPLACE "-" "\\-" name_roff "${NAME}")
+set(page ".TH ${upper} 1 \"\" \"Veldar ${VERSION}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\n${name_roff} \\- ${SUMMARY}\n")
+roff_block(block "${main}")
+string(APPEND page ".SH DESCRIPTION\n${block}")
+
+set(commands)
+if(COMMANDS)
+  # The command table of the main text: "  name  summary" lines after "commands:".
+  string(FIND "${main}" "commands:\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${PROGRAM} --help lists no commands")
+  endif()
+  string(SUBSTRING "${main}" ${at} -1 table)
+  string(FIND "${table}" "\n\n" end)
+  string(SUBSTRING "${table}" 0 ${end} table)
+  string(REGEX MATCHALL "\n  [a-z][a-z0-9-]*" commands "${table}")
+  list(TRANSFORM commands STRIP)
+  string(APPEND page ".SH COMMANDS\n")
+  set(cases "")
+  foreach(c IN LISTS commands)
+    help_text(one ${c} --help)
+    roff_block(block "${one}")
+    string(REPLACE "-" "\\-" c_roff "${c}")
+    string(APPEND page ".SS ${c_roff}\n${block}")
+    string(REGEX MATCHALL "--[a-z][a-z0-9-]*" options "${one}")
+    list(APPEND options --help)
+    list(REMOVE_DUPLICATES options)
+    list(JOIN options " " options)
+    string(APPEND cases "    ${c}) options=\"${options}\" ;;\n")
+  endforeach()
+endif()
+
+if(EXAMPLES)
+  file(READ "${EXAMPLES}" examples)
+  roff_block(block "${examples}")
+  string(APPEND page ".SH EXAMPLES\n${block}")
+endif()
+string(APPEND page ".SH VERSION\n")
+help_text(version --version)
+roff_block(block "${version}")
+string(APPEND page "${block}")
+if(SEE_ALSO)
+  string(APPEND page ".SH SEE ALSO\n${SEE_ALSO}\n")
+endif()
+file(WRITE "${MAN}" "${page}")
+
+if(COMPLETION)
+  list(JOIN commands " " command_words)
+  file(WRITE "${COMPLETION}" "# bash completion for veldar-cli, made from its --help texts.
+_veldar_cli() {
+  local cur=\${COMP_WORDS[COMP_CWORD]}
+  if (( COMP_CWORD == 1 )); then
+    COMPREPLY=( \$(compgen -W \"--help --version ${command_words}\" -- \"\$cur\") )
+    return
+  fi
+  local options=\"\"
+  case \${COMP_WORDS[1]} in
+${cases}  esac
+  # Words that are no option: file names (the bash default).
+  if [[ \$cur == -* ]]; then
+    COMPREPLY=( \$(compgen -W \"\$options\" -- \"\$cur\") )
+  else
+    COMPREPLY=()
+  fi
+}
+complete -o bashdefault -o default -F _veldar_cli veldar-cli
+")
+endif()

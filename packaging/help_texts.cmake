@@ -1,7 +1,8 @@
 # Writes a program's manual page, and for veldar-cli its bash completion, from the --help texts
 # the built program prints, so that neither can disagree with the program.
 #   cmake -DPROGRAM=<exe> -DNAME=<name> -DSUMMARY=<one line> -DVERSION=<x.y> -DMAN=<out.1>
-#         [-DCOMMANDS=ON -DCOMPLETION=<out>] [-DEXAMPLES=<file>] [-DSEE_ALSO=<text>] -P help_texts.cmake
+#         [-DCOMMANDS=ON -DCOMPLETION=<out>] [-DEXAMPLES=<file>] [-DSEE_ALSO=<page names>]
+#         -P help_texts.cmake
 
 function(help_text out)
   execute_process(COMMAND ${PROGRAM} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
@@ -65,7 +66,12 @@ help_text(version --version)
 roff_block(block "${version}")
 string(APPEND page "${block}")
 if(SEE_ALSO)
-  string(APPEND page ".SH SEE ALSO\n${SEE_ALSO}\n")
+  # Pages of section 1, separated by spaces.
+  separate_arguments(pages UNIX_COMMAND "${SEE_ALSO}")
+  list(TRANSFORM pages REPLACE "-" "\\\\-")
+  list(TRANSFORM pages REPLACE "(.+)" ".BR \\1 (1)")
+  list(JOIN pages ",\n" see_also)
+  string(APPEND page ".SH SEE ALSO\n${see_also}\n")
 endif()
 file(WRITE "${MAN}" "${page}")
 

@@ -46,6 +46,10 @@ soname=$(readelf -d "$lib/libzebutil.so.$version" | sed -n 's/.*Library soname: 
 check "SONAME libzebutil.so.${version%%.*} (was '$soname')" test "$soname" = "libzebutil.so.${version%%.*}"
 check "zebutilConfigVersion has $version" grep -q "PACKAGE_VERSION \"$version\"" \
   "$lib/cmake/zebutil/zebutilConfigVersion.cmake"
+check "the metainfo's release is $version" \
+  grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.veldar.Veldar.metainfo.xml"
+check "the manual pages are of Veldar $version" \
+  grep -q "\"Veldar $version\"" <(gzip -dc "$usr/share/man/man1/veldar.1.gz")
 for p in veldar veldar-cli; do
   runpath=$(readelf -d "$usr/bin/$p" | sed -n 's/.*R.*PATH.*\[\(.*\)\]/\1/p')
   check "$p RUNPATH \$ORIGIN/../$libdir (was '$runpath')" test "$runpath" = "\$ORIGIN/../$libdir"

@@ -177,7 +177,7 @@ for c in $commands; do
   check "veldar-cli(1) has the command $c" contains "$page" ".SS ${c//-/\\-}"
 done
 for p in veldar veldar-cli; do
-  warnings=$(MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null)
   check "man $p without warnings: $warnings" test -z "$warnings"
 done
 

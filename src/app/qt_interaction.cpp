@@ -113,6 +113,14 @@ std::optional<std::string> QtInteraction::choose_save_file(const FileChoice& cho
   return choose_file(choice, true);
 }
 
+std::optional<std::string> QtInteraction::choose_folder(const std::string& title,
+                                                        const std::string& initial_folder) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      parent_, QString::fromStdString(title), QString::fromStdString(initial_folder));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
 void QtInteraction::progress(const std::string&, double) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -42,6 +42,8 @@ class QtInteraction : public Interaction {
                                        const std::string& default_text) override;
   std::optional<std::string> choose_open_file(const FileChoice& choice) override;
   std::optional<std::string> choose_save_file(const FileChoice& choice) override;
+  std::optional<std::string> choose_folder(const std::string& title,
+                                           const std::string& initial_folder) override;
   void progress(const std::string& caption, double fraction) override;
   void log_line(const std::string& text) override;
   bool cancel_requested() override;

@@ -36,6 +36,13 @@ class Interaction {
   // File dialogs; nullopt when cancelled.
   virtual std::optional<std::string> choose_open_file(const FileChoice& choice) = 0;
   virtual std::optional<std::string> choose_save_file(const FileChoice& choice) = 0;
+  // A folder dialog; nullopt when cancelled. Where there is no person to ask, nothing is chosen.
+  virtual std::optional<std::string> choose_folder(const std::string& title,
+                                                   const std::string& initial_folder) {
+    (void)title;
+    (void)initial_folder;
+    return std::nullopt;
+  }
   // Progress of a long loop: a caption and a fraction 0..1 (negative: unknown).
   virtual void progress(const std::string& caption, double fraction) = 0;
   // A line of an operation's log (also written to the program log by the caller's log).
@@ -80,6 +87,10 @@ class ForwardingInteraction : public Interaction {
   }
   std::optional<std::string> choose_save_file(const FileChoice& choice) override {
     return inner_.choose_save_file(choice);
+  }
+  std::optional<std::string> choose_folder(const std::string& title,
+                                           const std::string& initial_folder) override {
+    return inner_.choose_folder(title, initial_folder);
   }
   void progress(const std::string& caption, double fraction) override {
     inner_.progress(caption, fraction);

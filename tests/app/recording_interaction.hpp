@@ -47,6 +47,14 @@ class RecordingInteraction : public Interaction {
   std::optional<std::string> choose_save_file(const FileChoice& choice) override {
     return file(choice);
   }
+  // Folder dialogs answer from `files` as well.
+  std::optional<std::string> choose_folder(const std::string& title,
+                                           const std::string& initial_folder) override {
+    FileChoice c;
+    c.title = title;
+    c.initial_folder = initial_folder;
+    return file(c);
+  }
   void progress(const std::string&, double) override {}
   void log_line(const std::string&) override {}
   bool cancel_requested() override { return false; }

@@ -19,6 +19,7 @@
 #include "app/mainmenu.hpp"
 #include "app/merge_panel.hpp"
 #include "app/output_panel.hpp"
+#include "app/print_options_form.hpp"
 #include "app/form_database.hpp"
 #include "app/qt_interaction.hpp"
 #include "app/review_panels.hpp"
@@ -220,7 +221,18 @@ int main(int argc, char** argv) {
     (decay ? p.auto_scale_decay : p.auto_scale_response) = on;
     form.shell().write_preferences();
   };
+  review_context.plot_channels = [&]() -> app::SelectionPair& {
+    return form.shell().print_selections().plot_channels;
+  };
+  review_context.workbook_mode = [&] { return form.shell().preferences().plot_using_excel; };
+  review_context.workbook_shown = [&](bool on) { form.set_print_options_visible(on); };
   app::ReviewPanels review_panels(review_context);
+  QObject::connect(&form, &app::MainForm::printOptionsChosen, &review_panels, [&] {
+    app::PrintOptionsForm options(form.shell().print_selections(), form.shell().state(),
+                                  review_panels.line_names(), review_panels.channel_names(),
+                                  app::ReviewPanels::graph_names(), ui, &form);
+    options.exec();
+  });
   QObject::connect(&form, &app::MainForm::plotDefaultsChanged, &review_panels,
                    &app::ReviewPanels::redraw);
   QObject::connect(&form, &app::MainForm::savePlotChosen, &review_panels,

@@ -121,7 +121,7 @@ void MainForm::build_menus() {
     dialog.exec();  // cancelling is silent
   });
   print_options_ = add(file, "Print &Options");
-  mark_not_available(print_options_, "printing of plots");
+  connect(print_options_, &QAction::triggered, this, [this] { emit printOptionsChosen(); });
   mark_not_available(add(file, "&Print"), "printing of plots");
   QAction* save_plot = add(file, "Save Plot &As ...");
   connect(save_plot, &QAction::triggered, this, [this] { emit savePlotChosen(); });
@@ -238,6 +238,8 @@ QAction* MainForm::action(const QString& caption) const {
 std::vector<QAction*> MainForm::recent_file_actions() const {
   return {recent_.begin(), recent_.end()};
 }
+
+void MainForm::set_print_options_visible(bool on) { print_options_->setVisible(on); }
 
 QPrinter* MainForm::printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>();

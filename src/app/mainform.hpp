@@ -87,6 +87,8 @@ class MainForm : public QMainWindow, public ShellView {
   void show_plot_defaults();
   void show_about();
   void show_notes();
+  // "Print &Options" is offered while the repeats panel shows its plots in workbook mode.
+  void set_print_options_visible(bool on);
 
  signals:
   // After every reset, for the panels to empty their lists.
@@ -99,6 +101,8 @@ class MainForm : public QMainWindow, public ShellView {
   void plotDefaultsChanged();
   // "Save Plot As ...": the plot on show is written to a file.
   void savePlotChosen();
+  // "Print &Options" was chosen: the print selections form opens in print mode.
+  void printOptionsChosen();
   // "&Header" was chosen and may open the survey design form.
   void headerChosen();
   // A "&Time Channel for ..." entry was chosen.

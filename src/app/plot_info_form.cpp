@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/not_available.hpp"
 #include "common/numbers.hpp"
 #include "display/core/plot_defaults_check.hpp"
 
@@ -37,9 +36,8 @@ PlotInfoForm::PlotInfoForm(Preferences& prefs, Interaction& ui, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   skipped_ = check("Check_preferred_skipped_readings", "Display skipped readings",
                    prefs.plot_skipped_records);
-  spreadsheet_ = check("Check_preferred_graphics", "Use Excel to generate plots",
+  spreadsheet_ = check("Check_preferred_graphics", "Write plots to a workbook",
                        prefs.plot_using_excel);
-  mark_not_available(spreadsheet_, "plots in spreadsheets");
   layout->addWidget(skipped_);
   layout->addWidget(spreadsheet_);
 
@@ -88,6 +86,7 @@ bool PlotInfoForm::texts_changed() const {
     return e->text().toStdString() != format_general(v);
   };
   return skipped_->isChecked() != prefs_.plot_skipped_records ||
+         spreadsheet_->isChecked() != prefs_.plot_using_excel ||
          auto_response_->isChecked() != prefs_.auto_scale_response ||
          auto_decay_->isChecked() != prefs_.auto_scale_decay ||
          differs(min_response_, prefs_.min_response) || differs(max_response_, prefs_.max_response) ||
@@ -116,6 +115,7 @@ void PlotInfoForm::done_clicked() {
   }
   const display::PlotDefaults& d = *r.defaults;
   prefs_.plot_skipped_records = d.display_skipped;
+  prefs_.plot_using_excel = spreadsheet_->isChecked();
   prefs_.auto_scale_response = d.auto_response;
   prefs_.min_response = static_cast<float>(d.response_min);
   prefs_.max_response = static_cast<float>(d.response_max);

@@ -17,12 +17,15 @@
 #include <algorithm>
 
 #include "app/mainmenu.hpp"
+#include "app/not_available.hpp"
+#include "app/print_options_form.hpp"
 #include "app/section_view.hpp"
 #include "common/numbers.hpp"
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
 #include "display/core/multi_plot.hpp"
 #include "display/core/palette.hpp"
+#include "display/core/plot_workbook.hpp"
 #include "display/core/profile_plot.hpp"
 #include "display/widgets/graph_control.hpp"
 #include "review/output_values.hpp"
@@ -179,6 +182,16 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   for (QWidget* w : std::initializer_list<QWidget*>{left, right, switch_, value_, kind_, channel3_})
     controls->addWidget(w);
   controls->addStretch(1);
+  // Workbook mode only: the workbook of the plot on show, and the batch.
+  save_sheet_ = new QPushButton("Save Sheet");
+  save_sheet_->setObjectName("Command_save_sheet");
+  print_all_ = new QPushButton("Print All");
+  print_all_->setObjectName("Command_print_all");
+  if (!c_.print_all) mark_not_available(print_all_, "batch printing");
+  for (QPushButton* b : {save_sheet_, print_all_}) {
+    b->hide();
+    controls->addWidget(b);
+  }
   controls->addWidget(done_button);
   controls->addWidget(cancel_button);
   layout->addLayout(controls);
@@ -203,8 +216,12 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   connect(define, &QPushButton::clicked, this, [this] {
     if (c_.define_plot) c_.define_plot();
   });
-  for (QWidget* w : std::initializer_list<QWidget*>{multi_station_, multi_channel_, multi_all_,
-                                                    multi_count_, multi_side_, auto_scale_, define})
+  auto* select_channels = new QPushButton("Select Channels");
+  select_channels->setObjectName("Command_select_channels");
+  connect(select_channels, &QPushButton::clicked, this, &ReviewPanels::select_channels);
+  for (QWidget* w : std::initializer_list<QWidget*>{multi_station_, multi_channel_, select_channels,
+                                                    multi_all_, multi_count_, multi_side_,
+                                                    auto_scale_, define})
     multi->addWidget(w);
   multi->addStretch(1);
   layout->addLayout(multi);
@@ -253,6 +270,10 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   connect(done_button, &QPushButton::clicked, this, &ReviewPanels::done);
   connect(cancel_button, &QPushButton::clicked, this, &ReviewPanels::cancel);
   connect(switch_, &QPushButton::clicked, this, &ReviewPanels::switch_display);
+  connect(save_sheet_, &QPushButton::clicked, this, &ReviewPanels::save_sheet);
+  connect(print_all_, &QPushButton::clicked, this, [this] {
+    if (c_.print_all) c_.print_all();
+  });
   for (QComboBox* box : {value_, kind_})
     connect(box, &QComboBox::currentIndexChanged, this, [this] {
       show_auto_scale();
@@ -310,6 +331,7 @@ bool ReviewPanels::plot_shown() const { return pages_->currentIndex() == 1; }
 
 void ReviewPanels::load() {
   cache_ = review::ChannelCache{};
+  section_->forget();  // the section belongs to the survey that was open
   refresh_channel_lists();
 }
 
@@ -468,6 +490,8 @@ void ReviewPanels::fill_toggles() {
 
 void ReviewPanels::draw_plot() {
   db::Database* db = c_.database();
+  const bool workbook_mode = c_.workbook_mode && c_.workbook_mode();
+  show_workbook_mode(workbook_mode);
   if (db == nullptr || repeats_.empty()) {
     graph_->clear();
     return;
@@ -482,7 +506,10 @@ void ReviewPanels::draw_plot() {
   const auto kind = static_cast<display::PlotKind>(std::max(0, kind_->currentIndex()));
   display::PlotDefaults defaults = c_.plot_defaults ? c_.plot_defaults() : display::PlotDefaults{};
   const std::string line = repeats_.line();
+  const display::WorkbookPlace place{line, repeats_.position(), channel.name};
   try {
+    std::function<display::PlotDescription(display::PlotKind)> multi;
+    display::MultiWorkbook what = display::MultiWorkbook::Stations;
     if (multi_station_->isChecked()) {
       const auto stations = display::multi_station_list(*db, line, channel.name, c_.coordinate());
       const auto at = std::find(stations.begin(), stations.end(), repeats_.position());
@@ -496,24 +523,20 @@ void ReviewPanels::draw_plot() {
       const auto span = display::multi_station_span(
           static_cast<int>(stations.size()),
           at == stations.end() ? 1 : static_cast<int>(at - stations.begin()) + 1, count, side);
-      graph_->set_plot(display::multi_station_plot(*db, channel, line, stations, span,
-                                                   repeats_.position(), c_.coordinate(), kind, defaults));
-      return;
+      multi = [&, stations, span](display::PlotKind k) {
+        return display::multi_station_plot(*db, channel, line, stations, span, repeats_.position(),
+                                           c_.coordinate(), k, defaults);
+      };
+    } else if (multi_channel_->isChecked()) {
+      what = display::MultiWorkbook::Channels;
+      multi = [&, others = plot_channel_choice(*db)](display::PlotKind k) {
+        return display::multi_channel_plot(*db, channel, others, line, repeats_.position(),
+                                           c_.coordinate(), k, defaults);
+      };
     }
-    if (multi_channel_->isChecked()) {
-      std::vector<display::DecayChannel> others;
-      for (const auto& c : c_.channels()) {
-        if (!c.defined()) continue;
-        display::DecayChannel o;
-        o.name = trim(c.name);
-        for (const auto& w : survey::load_windows(*db, o.name)) o.windows.centres.push_back(w.centre);
-        o.windows.antenna_delay = c.antenna_delay;
-        o.area = c.area;
-        o.merged = survey::is_merged_name(o.name);
-        others.push_back(std::move(o));
-      }
-      graph_->set_plot(display::multi_channel_plot(*db, channel, others, line, repeats_.position(),
-                                                   c_.coordinate(), kind, defaults));
+    if (multi) {
+      graph_->set_plot(multi(kind));
+      if (workbook_mode) write_plot_workbook(display::multi_plot_workbook(multi, what, kind, place, defaults));
       return;
     }
   } catch (const db::EngineError& e) {
@@ -534,6 +557,86 @@ void ReviewPanels::draw_plot() {
                  .value_or(review::OutputValue::Mean);
   const display::PlotMatrix m = display::station_plot_matrix(sd, kind, defaults);
   graph_->set_plot(display::station_plot_description(m, kind, defaults, line, repeats_.position()));
+  if (workbook_mode) write_plot_workbook(display::station_workbook(sd, defaults, kind, place));
+}
+
+std::vector<display::DecayChannel> ReviewPanels::plot_channel_choice(db::Database& db) const {
+  // Every defined channel until "Select Channels" kept a choice, then the included ones.
+  std::vector<std::string> names;
+  for (const auto& c : c_.channels())
+    if (c.defined()) names.push_back(trim(c.name));
+  if (c_.plot_channels) names = included_of(c_.plot_channels(), names);
+  std::vector<display::DecayChannel> others;
+  for (const std::string& name : names) {
+    const survey::ChannelDefinition* c = survey::find_channel(c_.channels(), name);
+    if (c == nullptr) continue;
+    display::DecayChannel o;
+    o.name = name;
+    for (const auto& w : survey::load_windows(db, o.name)) o.windows.centres.push_back(w.centre);
+    o.windows.antenna_delay = c->antenna_delay;
+    o.area = c->area;
+    o.merged = survey::is_merged_name(o.name);
+    others.push_back(std::move(o));
+  }
+  return others;
+}
+
+void ReviewPanels::show_workbook_mode(bool on) {
+  save_sheet_->setVisible(on);
+  print_all_->setVisible(on);
+  if (c_.workbook_shown) c_.workbook_shown(on);
+}
+
+std::string ReviewPanels::workbook_file() const {
+  return workbook_folder_ ? workbook_folder_->file("plot.xlsx") : std::string();
+}
+
+void ReviewPanels::write_plot_workbook(display::StationWorkbook workbook) {
+  std::string error;
+  if (!workbook_folder_) workbook_folder_ = RunFolder::create("workbook", "workbook", error);
+  workbook_written_ = false;
+  workbook_ = std::move(workbook);
+  if (workbook_folder_ && display::write_workbook(workbook_, workbook_file(), error)) {
+    workbook_written_ = true;
+    return;
+  }
+  c_.ui->message("An error occurred while adding data to the workbook: " + error);
+}
+
+void ReviewPanels::save_sheet() {
+  if (!workbook_written_) return;
+  FileChoice choice;
+  choice.filter = "Worksheet Files (*.xlsx)|*.xlsx|All files (*.*)|*.*";
+  choice.title = "Enter Name of file to save worksheet";
+  choice.proposed_path = "*.xlsx";
+  choice.caller_confirms_overwrite = true;  // save_workbook asks
+  const auto path = c_.ui->choose_save_file(choice);
+  if (!path || path->empty()) return;
+  display::save_workbook(workbook_, *path, *c_.ui);
+}
+
+void ReviewPanels::select_channels() {
+  if (!c_.plot_channels) return;
+  PrintOptionsForm form(c_.plot_channels(), channel_names(), *c_.ui, c_.mainmenu);
+  form.exec();
+  if (form.redraw() && plot_shown()) draw_plot();
+}
+
+std::vector<std::string> ReviewPanels::line_names() {
+  if (line_list_->count() == 0) fill_overview();
+  std::vector<std::string> names;
+  for (int i = 0; i < line_list_->count(); ++i) names.push_back(line_list_->itemText(i).toStdString());
+  return names;
+}
+
+std::vector<std::string> ReviewPanels::channel_names() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < channel3_->count(); ++i) names.push_back(channel3_->itemText(i).toStdString());
+  return names;
+}
+
+std::vector<std::string> ReviewPanels::graph_names() {
+  return {display::kPlotKindNames.begin(), display::kPlotKindNames.end()};
 }
 
 void ReviewPanels::switch_display() {
@@ -541,6 +644,7 @@ void ReviewPanels::switch_display() {
   pages_->setCurrentIndex(to_plot ? 1 : 0);
   switch_->setText(to_plot ? "Display Data" : "Display Plot");
   if (to_plot) draw_plot();
+  else show_workbook_mode(false);
 }
 
 void ReviewPanels::show_auto_scale() {

@@ -13,6 +13,7 @@
 #include "common/run_folder.hpp"
 #include "database/engine.hpp"
 #include "display/core/decay_plot.hpp"
+#include "display/core/multi_plot.hpp"
 #include "display/core/workbook_writer.hpp"
 #include "review/channel_cache.hpp"
 #include "review/reading_edits.hpp"

@@ -9,6 +9,7 @@
 #include "cli/session_support.hpp"
 #include "cli/survey_names.hpp"
 #include "common/numbers.hpp"
+#include "display/core/plot_workbook.hpp"
 #include "display/core/workbook_writer.hpp"
 #include "review/output_values.hpp"
 
@@ -61,22 +62,20 @@ int run_workbook(const std::vector<std::string>& args) {
   defaults.display_skipped = g.show_skipped;
   const display::WorkbookPlace place{g.line, g.station, decay.name};
   display::StationWorkbook workbook;
-  std::size_t curves = 0;
   if (g.multi.any()) {
     if (!resolve_multi(db, slots, decay, g.line, g.station, coordinate, g.multi, error)) return refuse("workbook", error);
-    const auto observed = multi_plot(db, decay, g.line, g.station, coordinate, g.multi,
-                                     display::PlotKind::ObservedResponse, defaults);
-    const auto rate = multi_plot(db, decay, g.line, g.station, coordinate, g.multi,
-                                 display::PlotKind::RateOfDecay, defaults);
-    curves = observed.series.size();
     const auto what = g.multi.channels.empty() ? display::MultiWorkbook::Stations : display::MultiWorkbook::Channels;
-    workbook = display::multi_workbook(observed, rate, what, g.kind, place, defaults);
+    workbook = display::multi_plot_workbook(
+        [&](display::PlotKind kind) {
+          return multi_plot(db, decay, g.line, g.station, coordinate, g.multi, kind, defaults);
+        },
+        what, g.kind, place, defaults);
   } else {
     LoadedStation loaded;
     if (!load_station(db, decay, g.line, g.station, coordinate, g.value, loaded, error)) return refuse("workbook", error);
     workbook = display::station_workbook(loaded.decay, defaults, g.kind, place);
-    curves = workbook.rows.empty() ? 0 : workbook.rows.size() - 1;
   }
+  const std::size_t curves = display::workbook_curves(workbook, g.multi.any());
   s.session.close_database(s.state, s.ui);
   if (curves == 0) return refuse("workbook", "nothing to plot: no accepted readings in the chosen range");
   if (!display::save_workbook(workbook, out, s.ui)) return 1;

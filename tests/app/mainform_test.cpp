@@ -232,7 +232,7 @@ class MainFormTest : public QObject {
   // database is opened, and choosing it changes nothing.
   void itemsStillToComeAreDisabledWithTheirReason() {
     MainForm& form = start_form();
-    const char* const later[] = {"&Print", "Print &Options"};
+    const char* const later[] = {"&Print"};
     for (int round = 0; round < 2; ++round) {
       for (const char* caption : later) {
         QAction* a = item(caption);

@@ -25,7 +25,10 @@ class PlotInfoFormTest : public QObject {
     QCOMPARE(form.findChild<QLineEdit*>("Text_linear_cutoff")->text(), QString("0.5"));
     QVERIFY(!form.findChild<QCheckBox*>("Check_auto_decay")->isChecked());
     QCOMPARE(form.findChild<QLineEdit*>("Text_min_decay")->text(), QString("-5"));
-    QVERIFY(!form.findChild<QCheckBox*>("Check_preferred_graphics")->isEnabled());
+    auto* workbook = form.findChild<QCheckBox*>("Check_preferred_graphics");
+    QCOMPARE(workbook->text(), QString("Write plots to a workbook"));
+    QVERIFY(workbook->isEnabled());
+    QVERIFY(!workbook->isChecked());
   }
 
   void doneWithoutChangesClosesAsCancel() {
@@ -58,6 +61,19 @@ class PlotInfoFormTest : public QObject {
     QCOMPARE(prefs.min_response, 100.0f);
     QCOMPARE(prefs.max_response, 1000.0f);
     QCOMPARE(prefs.linear_cutoff, 2.0f);
+  }
+
+  // Ticking "Write plots to a workbook" alone is a change that "Done" stores.
+  void workbookModeAloneIsStored() {
+    Preferences prefs;
+    prefs.auto_scale_response = true;  // stored defaults that pass the checks
+    RecordingInteraction ui;
+    PlotInfoForm form(prefs, ui);
+    form.findChild<QCheckBox*>("Check_preferred_graphics")->setChecked(true);
+    form.findChild<QPushButton*>("Command_done")->click();
+    QCOMPARE(ui.messages, std::vector<std::string>{});
+    QVERIFY(form.changed());
+    QVERIFY(prefs.plot_using_excel);
   }
 };
 

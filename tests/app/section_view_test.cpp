@@ -166,6 +166,10 @@ class SectionViewTest : public QObject {
     QCOMPARE(view().job().grid.dx, 25.0);  // the cell size typed is kept
     QVERIFY(ui_.messages.empty());
     QCOMPARE(ui_.busy_depth, 0);
+    // A survey opened: the section of the one before is forgotten.
+    panels_->load();
+    QVERIFY(!view().has_grid());
+    QVERIFY(!view().picture_shown());
   }
 
   void saveDataWritesTheListingAndTheGrid() {

@@ -136,6 +136,12 @@ class SectionViewTest : public QObject {
     QVERIFY(veldar::parse_number(panel(3).toStdString()).has_value());
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(panel(3), QString("null"));
+    // A larger box: the picture is fitted again.
+    const double width = fit.width;
+    menu_->resize(1300, 1000);
+    QTRY_VERIFY(view().picture()->fit().width > width);
+    QCOMPARE(view().picture()->fit().width,
+             veldar::display::fit_picture(grid, picture->width(), picture->height()).width);
   }
 
   void updateGridAndTheAppResBoxGridAgain() {

@@ -43,6 +43,7 @@ if(COMMANDS)
   list(TRANSFORM commands STRIP)
   string(APPEND page ".SH COMMANDS\n")
   set(cases "")
+  set(value_cases "")
   foreach(c IN LISTS commands)
     help_text(one ${c} --help)
     roff_block(block "${one}")
@@ -53,6 +54,26 @@ if(COMMANDS)
     list(REMOVE_DUPLICATES options)
     list(JOIN options " " options)
     string(APPEND cases "    ${c}) options=\"${options}\" ;;\n")
+    # Values named in the help as alternatives: "--method log|linear", and a first argument
+    # such as "output amira|ubc|zonge|fld|xyz" (keyed by the command as the word before it).
+    # A one-letter upper-case alternative is a placeholder ("N|all"), no value.
+    string(REGEX MATCHALL "--[a-z][a-z0-9-]* [A-Za-z0-9/^]+(\\|[A-Za-z0-9/^]+)+" pairs "${one}")
+    string(REGEX MATCH "^usage: [^ ]+ ${c} [a-z0-9]+(\\|[a-z0-9]+)+" first "${one}")
+    if(first)
+      string(REGEX REPLACE "^usage: [^ ]+ ${c} " "${c} " first "${first}")
+      list(APPEND pairs "${first}")
+    endif()
+    list(REMOVE_DUPLICATES pairs)
+    foreach(pair IN LISTS pairs)
+      string(FIND "${pair}" " " space)
+      string(SUBSTRING "${pair}" 0 ${space} after)
+      math(EXPR space "${space} + 1")
+      string(SUBSTRING "${pair}" ${space} -1 values)
+      string(REPLACE "|" ";" values "${values}")
+      list(FILTER values EXCLUDE REGEX "^[A-Z]$")
+      list(JOIN values " " values)
+      string(APPEND value_cases "    \"${c} ${after}\") values=\"${values}\" ;;\n")
+    endforeach()
   endforeach()
 endif()
 
@@ -82,6 +103,13 @@ _veldar_cli() {
   local cur=\${COMP_WORDS[COMP_CWORD]}
   if (( COMP_CWORD == 1 )); then
     COMPREPLY=( \$(compgen -W \"--help --version ${command_words}\" -- \"\$cur\") )
+    return
+  fi
+  local values=\"\"
+  case \"\${COMP_WORDS[1]} \${COMP_WORDS[COMP_CWORD-1]}\" in
+${value_cases}  esac
+  if [[ -n \$values ]]; then
+    COMPREPLY=( \$(compgen -W \"\$values\" -- \"\$cur\") )
     return
   fi
   local options=\"\"

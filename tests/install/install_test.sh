@@ -192,6 +192,9 @@ for c in $commands; do
   check "completion offers $c" grep -qx -- "$c" <<<"$words"
 done
 check "completion of import --auto" test "$(complete_words veldar-cli import demo.mdb --auto)" = "--auto-map"
+check "completion of an option's value" \
+  test "$(complete_words veldar-cli import demo.mdb --replace c)" = "cancel"
+check "completion of output's format" test "$(complete_words veldar-cli output x)" = "xyz"
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

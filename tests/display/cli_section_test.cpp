@@ -46,6 +46,34 @@ class SectionCli : public output::testing::ExampleSurvey {
     EXPECT_NE(def, nullptr);
     return section_setup(survey::load_windows(db, "Z_16Hz"), *def, stretch);
   }
+  // GMT's own surface command on the gridded points of the section, with the section's region,
+  // cells and search radius (twice the largest station spacing) worked out here, and `options`;
+  // leaves its grid as text in ref.xyz.
+  veldar::testing::CliResult surface_command(const GridDescription& g, bool resistivity,
+                                                 const std::string& options) {
+    const SectionPoints points = convert_profile(profile(), setup(1.0));
+    std::vector<double> stations;
+    std::FILE* f = std::fopen(dir.file("points.txt").c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return {};
+    for (const auto& pt : points.gridded) {
+      std::fprintf(f, "%.17g %.17g %.17g\n", pt.station, pt.depth,
+                   resistivity ? pt.resistivity : pt.conductivity);
+      stations.push_back(pt.station);
+    }
+    std::fclose(f);
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    double largest = 0.0;
+    for (std::size_t i = 1; i < stations.size(); ++i)
+      largest = std::max(largest, stations[i] - stations[i - 1]);
+    char region[256];
+    std::snprintf(region, sizeof region, "-R%.17g/%.17g/%.17g/%.17g -I%.17g -r -M%.17g", g.x0,
+                  g.x1, g.y0, g.y1, g.dx, 2.0 * largest);
+    const std::string grid = options.substr(options.find("-G") + 2);
+    return run_command("cd " + q(dir.path().string()) + " && gmt surface points.txt " + region +
+                       " " + options + " -Ve && gmt grd2xyz " + grid + " > ref.xyz");
+  }
   std::string section(const std::string& options) {
     const auto r = run_cli("section " + q(path) + " --line 10000N --channel Z_16Hz --out-dir " +
                            q(out_dir) + " " + options);
@@ -118,30 +146,7 @@ TEST_F(SectionCli, GridIsGmtSurfaceOnTheSamePoints) {
     ASSERT_GE(g.nx, 20);
     ASSERT_GE(g.ny, 20);
 
-    // The gridded points and the radius, as the section takes them, through GMT's command.
-    const SectionPoints points = convert_profile(profile(), setup(1.0));
-    std::vector<double> stations;
-    {
-      std::FILE* f = std::fopen(dir.file("points.txt").c_str(), "w");
-      ASSERT_NE(f, nullptr);
-      for (const auto& pt : points.gridded) {
-        std::fprintf(f, "%.17g %.17g %.17g\n", pt.station, pt.depth,
-                     resistivity ? pt.resistivity : pt.conductivity);
-        stations.push_back(pt.station);
-      }
-      std::fclose(f);
-    }
-    std::sort(stations.begin(), stations.end());
-    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
-    double largest = 0.0;
-    for (std::size_t i = 1; i < stations.size(); ++i)
-      largest = std::max(largest, stations[i] - stations[i - 1]);
-    char region[256];
-    std::snprintf(region, sizeof region, "-R%.17g/%.17g/%.17g/%.17g -I%.17g -r -M%.17g", g.x0,
-                  g.x1, g.y0, g.y1, g.dx, 2.0 * largest);
-    const auto gmt = run_command("cd " + q(dir.path().string()) +
-                                 " && gmt surface points.txt " + region +
-                                 " -Gref.grd -Ve && gmt grd2xyz ref.grd > ref.xyz");
+    const auto gmt = surface_command(g, resistivity, "-N250 -Gref.grd");
     ASSERT_EQ(gmt.status, 0) << gmt.out;
     const auto reference = read_rows(dir.file("ref.xyz"), ' ', 0);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));
@@ -164,6 +169,39 @@ TEST_F(SectionCli, GridIsGmtSurfaceOnTheSamePoints) {
     }
     EXPECT_GT(filled, interior / 2);
   }
+}
+
+// The section caps surface's iterations below its defaults (the coarse stages stall on sections
+// and would run their whole cap): its grid must stay within half a percent of the value range on
+// average, and four percent at any cell, of surface run with its defaults. (On this line the
+// defaults themselves lie up to 1.6 % of the range from the fully converged surface.)
+TEST_F(SectionCli, GridStaysCloseToSurfaceWithItsDefaults) {
+  section("");
+  std::string error;
+  const auto ours = read_section_grid(out_dir + "/appres.grd", error);
+  ASSERT_TRUE(ours.has_value()) << error;
+  const GridDescription& g = ours->grid;
+  float low = 0, high = 0;
+  ASSERT_TRUE(ours->range(low, high));
+  const auto r = surface_command(g, true, "-Gdefault.grd");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto defaults = read_rows(dir.file("ref.xyz"), ' ', 0);
+  ASSERT_EQ(defaults.size(), static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny));
+  double sum = 0, largest = 0;
+  int n = 0;
+  for (const auto& c : defaults) {
+    if (std::isnan(c[2])) continue;
+    const int ix = static_cast<int>(std::floor((c[0] - g.x0) / g.dx));
+    const int iy = static_cast<int>(std::floor((c[1] - g.y0) / g.dy));
+    const double d = std::abs(ours->at(ix, iy) - c[2]);
+    sum += d;
+    largest = std::max(largest, d);
+    ++n;
+  }
+  ASSERT_GT(n, 0);
+  const double range = high - low;
+  EXPECT_LE(sum / n, 5e-3 * range) << "range " << range;
+  EXPECT_LE(largest, 4e-2 * range) << "range " << range;
 }
 
 TEST_F(SectionCli, FilesAndRefusals) {

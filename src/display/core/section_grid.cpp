@@ -55,7 +55,7 @@ std::string failure(const char* what) {
 std::string surface_options(const GridDescription& g, double search_radius) {
   return "-R" + format_general(g.x0) + "/" + format_general(g.x1) + "/" + format_general(g.y0) +
          "/" + format_general(g.y1) + " -I" + format_general(g.dx) + "/" + format_general(g.dy) +
-         " -r -M" + format_general(search_radius);
+         " -r -M" + format_general(search_radius) + " -N250";
 }
 
 std::optional<SectionGrid> surface_grid(const std::vector<SectionPoint>& points,

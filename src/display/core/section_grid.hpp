@@ -16,6 +16,11 @@ namespace veldar::display {
 // Cells farther than the search radius from every point are left empty (-M): beyond the data
 // minimum curvature extrapolates freely, even to negative resistivities. (surface's own -S only
 // seeds the first iteration, slowly, and changes nothing of the result's meaning.)
+// The iteration cap is half of surface's own (-N250): on sections its coarse stages stall short
+// of their limit and would run their whole cap (stride × N) for nothing, while the final stage
+// still converges to surface's default limit well within 250 iterations. The grid is then as
+// close to the fully converged minimum-curvature surface as with surface's defaults (a test
+// holds it to that) and takes about a quarter less time.
 std::string surface_options(const GridDescription& grid, double search_radius);
 
 // Grids the resistivity (or, with `resistivity` false, the conductivity) of `points`. nullopt

@@ -77,6 +77,9 @@ struct Connection {
   void check_open() const;
   // A prepared statement for SQLite-dialect SQL, reused across calls (reset, no bindings).
   Stmt& cached(const std::string& sqlite_sql);
+  // The SQLite form of a statement in the program's dialect, translated once per text: the same
+  // few statements run again and again (once per reading while importing).
+  const std::string& translated(std::string_view sql);
   // Column facts of a table (cached until the schema changes).
   const TableColumns& table(std::string_view name);
   void schema_changed();
@@ -90,6 +93,7 @@ struct Connection {
 
  private:
   std::unordered_map<std::string, std::unique_ptr<Stmt>> statements_;
+  std::unordered_map<std::string, std::string> translations_;
   std::map<std::string, std::unique_ptr<TableColumns>> tables_;
 };
 

@@ -332,6 +332,15 @@ Stmt& Connection::cached(const std::string& sqlite_sql) {
   return ref;
 }
 
+const std::string& Connection::translated(std::string_view sql) {
+  const std::string key(sql);
+  auto it = translations_.find(key);
+  if (it != translations_.end()) return it->second;
+  // Generated texts (values written into the SQL) would grow the cache without end.
+  if (translations_.size() >= 512) translations_.clear();
+  return translations_.emplace(key, translate_sql(sql)).first->second;
+}
+
 const TableColumns& Connection::table(std::string_view name) {
   check_open();
   const std::string key = lower(name);
@@ -515,7 +524,7 @@ void Database::execute(std::string_view sql, const std::vector<Value>& params) {
     execute_select_into(into->table, into->select, params);
     return;
   }
-  execute_native(translate_sql(sql), params);
+  execute_native(live().translated(sql), params);
 }
 
 void Database::execute_select_into(const std::string& table, const std::string& select,
@@ -609,7 +618,7 @@ long long Database::round_single_columns(std::string_view table) {
 }
 
 Value Database::scalar(std::string_view sql, const std::vector<Value>& params) {
-  return scalar_native(translate_sql(sql), params);
+  return scalar_native(live().translated(sql), params);
 }
 
 Value Database::scalar_native(const std::string& translated, const std::vector<Value>& params) {

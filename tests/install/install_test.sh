@@ -126,6 +126,29 @@ gcc "$consumer/main.c" $flags -Wl,-rpath,"$lib" -o "$consumer/spline-pc" 2>"$scr
 out=$(LD_PRELOAD="$preload" "$consumer/spline-pc" 2>&1)
 check "pkg-config zebutil consumer ($flags): $out $(cat "$scratch/pc.log")" test "$out" = "2.2500"
 
+# The user guide's commands, in order, with the installed programs and examples; and its
+# pictures are installed beside it.
+guide="$usr/share/doc/veldar/user-guide.md"
+commands_of_guide=$(awk '/^```sh$/ { on = 1; next } /^```$/ { on = 0 } on' "$guide" |
+  sed "s|^ex=/usr/share/doc/veldar/examples|ex=$examples|")
+mkdir -p "$scratch/guide"
+(cd "$scratch/guide" && PATH="$usr/bin:$PATH" bash -euo pipefail -c "$commands_of_guide") \
+  </dev/null >"$scratch/guide.log" 2>&1
+check "the user guide's commands run: $(tail -5 "$scratch/guide.log")" test $? -eq 0
+check "the user guide's commands were found" contains "$commands_of_guide" "veldar-cli create day1.mdb"
+# So do the examples of veldar-cli(1).
+commands_of_page=$(gzip -dc "$usr/share/man/man1/veldar-cli.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH/p' |
+  sed -n 's/^  \(ex=\|veldar\\-cli \|mkdir \)/\1/p' | sed 's/\\-/-/g; s/\\e/\\/g' |
+  sed "s|^ex=/usr/share/doc/veldar/examples|ex=$examples|")
+mkdir -p "$scratch/page"
+(cd "$scratch/page" && PATH="$usr/bin:$PATH" bash -euo pipefail -c "$commands_of_page") \
+  </dev/null >"$scratch/page.log" 2>&1
+check "the examples of veldar-cli(1) run: $(tail -5 "$scratch/page.log")" test $? -eq 0
+check "the examples of veldar-cli(1) were found" contains "$commands_of_page" "veldar-cli create demo.mdb"
+for picture in $(grep -o '([a-z0-9-]*\.png)' "$guide" | tr -d '()'); do
+  check "the user guide's picture $picture" test -f "$usr/share/doc/veldar/$picture"
+done
+
 # The installed desktop program.
 app="$usr/bin/veldar"
 out=$(QT_QPA_PLATFORM=offscreen "$app" --version)

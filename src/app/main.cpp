@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = app::handle_command_line(argc, argv)) return *status;
   app::VeldarApplication application(argc, argv);
   QApplication::setApplicationName("Veldar");
+  // The launcher veldar.desktop: its icon and name for the window on Wayland too.
+  QGuiApplication::setDesktopFileName("veldar");
   app::QtInteraction ui;
   app::MainForm form(ui, app::preferences_file_path(), app::log_file_path());
   ui.set_parent(&form);

@@ -27,6 +27,7 @@
 #include "display/core/palette.hpp"
 #include "display/core/plot_workbook.hpp"
 #include "display/core/profile_plot.hpp"
+#include "display/core/station_source.hpp"
 #include "display/widgets/graph_control.hpp"
 #include "review/output_values.hpp"
 #include "review/repeat_grid.hpp"
@@ -568,15 +569,8 @@ std::vector<display::DecayChannel> ReviewPanels::plot_channel_choice(db::Databas
   if (c_.plot_channels) names = included_of(c_.plot_channels(), names);
   std::vector<display::DecayChannel> others;
   for (const std::string& name : names) {
-    const survey::ChannelDefinition* c = survey::find_channel(c_.channels(), name);
-    if (c == nullptr) continue;
-    display::DecayChannel o;
-    o.name = name;
-    for (const auto& w : survey::load_windows(db, o.name)) o.windows.centres.push_back(w.centre);
-    o.windows.antenna_delay = c->antenna_delay;
-    o.area = c->area;
-    o.merged = survey::is_merged_name(o.name);
-    others.push_back(std::move(o));
+    if (const survey::ChannelDefinition* c = survey::find_channel(c_.channels(), name))
+      others.push_back(display::decay_channel(db, *c));
   }
   return others;
 }

@@ -9,10 +9,9 @@
 // Transverse Mercator (Poder/Engsager) and +approx (Evenden/Snyder series, like ours a
 // series).
 //
-// Prints Google Benchmark's table, then points per CPU second of each side, the ratio of PROJ's
-// time to ours (>= 1.0 means ours is at least as fast), and the largest differences between
-// the two on all points.
-#include <benchmark/benchmark.h>
+// The sides run interleaved, several rounds; prints the medians of CPU and wall time per point
+// of each side and the median speed ratio (PROJ's time / ours, target >= 1.0 against +approx),
+// and the largest differences between the two on all points.
 #include <dlfcn.h>
 #include <proj.h>
 
@@ -27,7 +26,7 @@
 #include <vector>
 
 #include "zebutil_geodesy.h"
-#include "bench/support/summary_reporter.hpp"
+#include "bench/support/interleaved.hpp"
 
 namespace {
 
@@ -130,79 +129,6 @@ PJ* make_proj(const std::string& definition) {
   return pj;
 }
 
-void BM_Ll2en(benchmark::State& state) {
-  const Case c = static_cast<Case>(state.range(0));
-  const Projection& p = projection(c);
-  const Points& d = points(c);
-  const auto ll2en = lib().ll2en;
-  std::vector<double> e(kPoints), n(kPoints);
-  for (auto _ : state) {
-    int failures = 0;
-    for (int i = 0; i < kPoints; ++i) {
-      int zone = p.zone, ier = 0;
-      ll2en(&d.lon[i], &d.lat[i], &zone, &e[i], &n[i], p.params, &ier);
-      failures += ier;
-    }
-    benchmark::DoNotOptimize(failures);
-    benchmark::DoNotOptimize(e.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-void BM_En2ll(benchmark::State& state) {
-  const Case c = static_cast<Case>(state.range(0));
-  const Projection& p = projection(c);
-  const Points& d = points(c);
-  const auto en2ll = lib().en2ll;
-  std::vector<double> lon(kPoints), lat(kPoints);
-  for (auto _ : state) {
-    int failures = 0;
-    for (int i = 0; i < kPoints; ++i) {
-      int ier = 0;
-      en2ll(&d.e[i], &d.n[i], &p.zone, &lon[i], &lat[i], p.params, &ier);
-      failures += ier;
-    }
-    benchmark::DoNotOptimize(failures);
-    benchmark::DoNotOptimize(lon.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-// range(0): case; range(1): 0 PROJ's default algorithm, 1 +approx; range(2): 0 forward,
-// 1 inverse.
-void BM_Proj(benchmark::State& state) {
-  const Case c = static_cast<Case>(state.range(0));
-  const Projection& p = projection(c);
-  const Points& d = points(c);
-  PJ* pj = make_proj(state.range(1) ? p.proj_approx : p.proj_exact);
-  const bool inverse = state.range(2) != 0;
-  std::vector<double> x(kPoints), y(kPoints);
-  for (auto _ : state) {
-    state.PauseTiming();  // proj_trans_generic works in place
-    std::memcpy(x.data(), inverse ? d.e.data() : d.lam.data(), kPoints * sizeof(double));
-    std::memcpy(y.data(), inverse ? d.n.data() : d.phi.data(), kPoints * sizeof(double));
-    state.ResumeTiming();
-    const size_t done =
-        proj_trans_generic(pj, inverse ? PJ_INV : PJ_FWD, x.data(), sizeof(double), kPoints,
-                           y.data(), sizeof(double), kPoints, nullptr, 0, 0, nullptr, 0, 0);
-    benchmark::DoNotOptimize(done);
-    benchmark::DoNotOptimize(x.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-  proj_destroy(pj);
-}
-
-BENCHMARK(BM_Ll2en)->Arg(kUtm)->Arg(kLambert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_En2ll)->Arg(kUtm)->Arg(kLambert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proj)
-    ->Args({kUtm, 0, 0})
-    ->Args({kUtm, 0, 1})
-    ->Args({kUtm, 1, 0})
-    ->Args({kUtm, 1, 1})
-    ->Args({kLambert, 0, 0})
-    ->Args({kLambert, 0, 1})
-    ->Unit(benchmark::kMillisecond);
-
 // Largest differences between the library and PROJ on all points: forward in metres, inverse
 // (of the library's own grid coordinates) in degrees.
 struct Accuracy {
@@ -237,39 +163,80 @@ Accuracy accuracy(Case c, bool approx) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  veldar::bench::SummaryReporter reporter(veldar::bench::SummaryReporter::Clock::Cpu);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf(
-      "\n10^6 points, one LL2EN/EN2LL call per point (dlsym'd) vs one proj_trans_generic\n");
-  std::printf("%-28s %-9s %14s %14s %12s %12s %14s\n", "projection", "direction", "ours Mpt/s",
-              "PROJ Mpt/s", "PROJ/ours", "max diff", "unit");
+int main() {
+  constexpr int kRounds = 7;
+  std::printf("10^6 points: one LL2EN/EN2LL call per point (dlsym'd) vs one proj_trans_generic "
+              "over the whole array with a prepared PJ*, %d interleaved rounds\n",
+              kRounds);
+  std::printf("PROJ's inputs are radians (converted outside the timing); its in-place arrays "
+              "are refilled outside the timing.\n\n");
+  bench_timing::print_speed_header("case", "PROJ ns/item");
+  bool all_met = true;
+  std::vector<std::string> accuracy_lines;
   struct Row {
     const char* label;
     Case c;
     int approx;
+    bool target;  // >= 1.0 against this peer is a target
   };
-  const Row rows[] = {{"UTM 31 (PROJ exact)", kUtm, 0},
-                      {"UTM 31 (PROJ +approx)", kUtm, 1},
-                      {"Lambert conformal conic", kLambert, 0}};
+  const Row rows[] = {{"UTM 31, PROJ tmerc +approx", kUtm, 1, true},
+                      {"UTM 31, PROJ tmerc exact", kUtm, 0, false},
+                      {"Lambert conic, PROJ lcc", kLambert, 0, false}};
   for (const Row& r : rows) {
-    const Accuracy acc = accuracy(r.c, r.approx != 0);
-    for (int inverse : {0, 1}) {
-      char ours_name[64], proj_name[64];
-      std::snprintf(ours_name, sizeof ours_name, "%s/%d", inverse ? "BM_En2ll" : "BM_Ll2en", r.c);
-      std::snprintf(proj_name, sizeof proj_name, "BM_Proj/%d/%d/%d", r.c, r.approx, inverse);
-      const double ours = reporter.median(ours_name);
-      const double theirs = reporter.median(proj_name);
-      if (ours <= 0.0 || theirs <= 0.0) continue;
-      std::printf("%-28s %-9s %14.2f %14.2f %12.2f %12.2e %14s\n", r.label,
-                  inverse ? "EN2LL" : "LL2EN", kPoints / ours / 1e6, kPoints / theirs / 1e6,
-                  theirs / ours, inverse ? acc.inverse_deg : acc.forward_m,
-                  inverse ? "degrees" : "metres");
+    const Projection& p = projection(r.c);
+    const Points& d = points(r.c);
+    PJ* pj = make_proj(r.approx ? p.proj_approx : p.proj_exact);
+    std::vector<double> e(kPoints), n(kPoints), lon(kPoints), lat(kPoints), x(kPoints), y(kPoints);
+    int failures = 0;
+    for (const int inverse : {0, 1}) {
+      std::vector<bench_timing::Side> sides(2);
+      if (inverse == 0) {
+        sides[0].run = [&] {
+          const auto ll2en = lib().ll2en;
+          for (int i = 0; i < kPoints; ++i) {
+            int zone = p.zone, ier = 0;
+            ll2en(&d.lon[i], &d.lat[i], &zone, &e[i], &n[i], p.params, &ier);
+            failures += ier;
+          }
+        };
+      } else {
+        sides[0].run = [&] {
+          const auto en2ll = lib().en2ll;
+          for (int i = 0; i < kPoints; ++i) {
+            int ier = 0;
+            en2ll(&d.e[i], &d.n[i], &p.zone, &lon[i], &lat[i], p.params, &ier);
+            failures += ier;
+          }
+        };
+      }
+      sides[1].prepare = [&] {
+        std::memcpy(x.data(), inverse ? d.e.data() : d.lam.data(), kPoints * sizeof(double));
+        std::memcpy(y.data(), inverse ? d.n.data() : d.phi.data(), kPoints * sizeof(double));
+      };
+      sides[1].run = [&] {
+        const size_t done =
+            proj_trans_generic(pj, inverse ? PJ_INV : PJ_FWD, x.data(), sizeof(double), kPoints,
+                               y.data(), sizeof(double), kPoints, nullptr, 0, 0, nullptr, 0, 0);
+        if (done != static_cast<size_t>(kPoints)) std::abort();
+      };
+      bench_timing::run_interleaved(sides, kRounds);
+      char label[80];
+      std::snprintf(label, sizeof label, "%s %s", inverse ? "EN2LL" : "LL2EN", r.label);
+      const bool met = bench_timing::print_speed(label, sides[0], sides[1], kPoints,
+                                                 r.target ? 1.0 : 0.0);
+      if (r.target) all_met &= met;
     }
+    if (failures != 0) std::printf("  (%d points refused by the library)\n", failures);
+    proj_destroy(pj);
+    const Accuracy acc = accuracy(r.c, r.approx != 0);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%-40s largest difference: forward %.2e m, inverse %.2e degrees", r.label,
+                  acc.forward_m, acc.inverse_deg);
+    accuracy_lines.emplace_back(line);
   }
+  std::printf("(target 0.00: PROJ's exact algorithm and the conic are shown for reference)\n\n");
+  for (const std::string& l : accuracy_lines) std::printf("%s\n", l.c_str());
+  std::printf("\nEN2LL and LL2EN >= 1.0 x PROJ tmerc +approx: %s\n", all_met ? "met" : "NOT met");
   return 0;
 }

@@ -1,13 +1,15 @@
-// FILTER_DATA_CHANNEL of libzebutil.so against GSL's moving-window mean (gsl_movstat_mean, the
-// same window i-H .. i+H-1 with the ends padded by the end values), on the same 10^6 samples in
-// the same run, for half-widths H from 1 to 5000. The filter keeps a running sum, so its time
-// should not grow with H. The library is called through dlopen/dlsym by decorated name, as other
-// programs call it; GSL gets the samples already as a contiguous DOUBLE vector (its input form),
-// the library reads them as 16-bit integers.
+// FILTER_DATA_CHANNEL of libzebutil.so against a plain running-mean loop written by hand, on the
+// same 16-bit samples into the same REAL output, for half-widths H from 1 to 500, one channel of
+// one and one channel of four. The library is called through dlopen/dlsym by decorated name, as
+// other programs call it. The plain loop keeps an integer running sum, holds the ends at the end
+// values with separate head and tail loops, and multiplies by 1/(2H) once per sample; it is what
+// the filter costs without the library's exact S/H/2 rounding. GSL's moving-window mean (DOUBLE
+// input, a per-sample update of its own state) is timed beside both for reference.
 //
-// Prints Google Benchmark's table, then samples per second of both, the time ratio
-// zebutil / GSL, and the largest relative difference of the two outputs.
-#include <benchmark/benchmark.h>
+// Both sides run interleaved, several rounds; prints the medians of CPU and wall time per sample
+// and the median speed ratio (plain time / ours) against the target >= 1.0, and how many output
+// samples of the plain loop differ from the library's (the library's are the window means of
+// their definition; the plain loop's reciprocal is off in the last bit now and then).
 #include <dlfcn.h>
 #include <gsl/gsl_movstat.h>
 #include <gsl/gsl_vector.h>
@@ -17,17 +19,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/interleaved.hpp"
 #include "zebutil_filters.h"
-#include "bench/support/summary_reporter.hpp"
 
 namespace {
 
 constexpr int kSamples = 1'000'000;
+constexpr int kCallsPerRun = 20;
+constexpr int kRounds = 7;
 constexpr int kRate = 10000;
 
 using Filter = decltype(&FILTER_DATA_CHANNEL);
@@ -46,99 +49,109 @@ Filter filter() {
   return f;
 }
 
-// A noisy square-wave response, as 16-bit samples and as GSL's double vector.
-struct Samples {
-  std::vector<int16_t> raw;
-  gsl_vector* x = nullptr;
-  Samples() : raw(kSamples) {
-    std::mt19937 rng(2024);
-    std::normal_distribution<double> noise(0.0, 400.0);
-    x = gsl_vector_alloc(kSamples);
-    for (int i = 0; i < kSamples; ++i) {
+// A noisy square-wave response in every channel, RAW(NCH, NS).
+std::vector<int16_t> samples(int nch) {
+  std::mt19937 rng(2024);
+  std::normal_distribution<double> noise(0.0, 400.0);
+  std::vector<int16_t> raw(static_cast<size_t>(nch) * kSamples);
+  for (int i = 0; i < kSamples; ++i) {
+    for (int c = 0; c < nch; ++c) {
       const double v = ((i / 2500) % 2 ? 8000.0 : -8000.0) + noise(rng);
-      raw[i] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
-      gsl_vector_set(x, i, raw[i]);
+      raw[static_cast<size_t>(i) * nch + c] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
     }
   }
-};
-
-const Samples& samples() {
-  static const Samples s;
-  return s;
+  return raw;
 }
 
+// The mean of the 2H samples i-H .. i+H-1, held at the end values outside the record.
+void plain_running_mean(const int16_t* raw, ptrdiff_t stride, long ns, long h, float* out) {
+  auto at = [&](long p) { return raw[std::clamp<long>(p, 0, ns - 1) * stride]; };
+  int64_t s = 0;
+  for (long p = -h; p < h; ++p) s += at(p);
+  const double inv = 1.0 / (2.0 * static_cast<double>(h));
+  const int16_t first = raw[0];
+  const int16_t last = raw[(ns - 1) * stride];
+  long i = 0;
+  for (const long head = std::min(h, ns); i < head; ++i) {
+    out[i * stride] = static_cast<float>(static_cast<double>(s) * inv);
+    s += at(i + h) - first;
+  }
+  for (const long middle = ns - h; i < middle; ++i) {
+    out[i * stride] = static_cast<float>(static_cast<double>(s) * inv);
+    s += raw[(i + h) * stride] - raw[(i - h) * stride];
+  }
+  for (; i < ns; ++i) {
+    out[i * stride] = static_cast<float>(static_cast<double>(s) * inv);
+    s += last - raw[(i - h) * stride];
+  }
+}
+
+// The half-width the library derives from FREQ (a REAL quotient, truncated).
 float freq_for(int h) { return static_cast<float>(kRate) / (2.0f * static_cast<float>(h)); }
-
-void BM_Zebutil(benchmark::State& state) {
-  const int h = static_cast<int>(state.range(0));
-  const float freq = freq_for(h);
-  const int nch = 1, ns = kSamples, ich = 1, rate = kRate;
-  std::vector<float> out(kSamples);
-  for (auto _ : state) {
-    filter()(nullptr, &freq, &rate, &nch, &ns, &ich, samples().raw.data(), out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSamples);
-}
-
-void BM_Gsl(benchmark::State& state) {
-  const size_t h = static_cast<size_t>(state.range(0));
-  gsl_movstat_workspace* w = gsl_movstat_alloc2(h, h - 1);
-  gsl_vector* y = gsl_vector_alloc(kSamples);
-  for (auto _ : state) {
-    gsl_movstat_mean(GSL_MOVSTAT_END_PADVALUE, samples().x, y, w);
-    benchmark::DoNotOptimize(y->data);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSamples);
-  gsl_vector_free(y);
-  gsl_movstat_free(w);
-}
-
-const std::vector<int64_t> kHalfWidths = {1, 5, 50, 500, 5000};
-BENCHMARK(BM_Zebutil)->ArgsProduct({kHalfWidths})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gsl)->ArgsProduct({kHalfWidths})->Unit(benchmark::kMillisecond);
-
-// Largest difference of the two outputs relative to max(1, |GSL|).
-double largest_difference(int h) {
-  const float freq = freq_for(h);
-  const int nch = 1, ns = kSamples, ich = 1, rate = kRate;
-  std::vector<float> out(kSamples);
-  filter()(nullptr, &freq, &rate, &nch, &ns, &ich, samples().raw.data(), out.data());
-  gsl_movstat_workspace* w = gsl_movstat_alloc2(h, h - 1);
-  gsl_vector* y = gsl_vector_alloc(kSamples);
-  gsl_movstat_mean(GSL_MOVSTAT_END_PADVALUE, samples().x, y, w);
-  double worst = 0.0;
-  for (int i = 0; i < kSamples; ++i) {
-    const double g = gsl_vector_get(y, i);
-    worst = std::max(worst, std::fabs(out[i] - g) / std::max(1.0, std::fabs(g)));
-  }
-  gsl_vector_free(y);
-  gsl_movstat_free(w);
-  return worst;
-}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  veldar::bench::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+int main() {
+  std::printf("FILTER_DATA_CHANNEL (libzebutil.so, dlsym'd) vs a plain running-mean loop, "
+              "%d samples x %d calls per run, %d interleaved rounds\n",
+              kSamples, kCallsPerRun, kRounds);
+  std::printf("Both read RAW(NCH, NS) 16-bit and write OUT(NCH, NS) REAL, channel ICH = 1.\n\n");
+  bench_timing::print_speed_header("case", "plain ns/item");
+  bool all_met = true;
+  std::vector<std::string> gsl_lines;
+  for (const int nch : {1, 4}) {
+    const std::vector<int16_t> raw = samples(nch);
+    std::vector<float> ours(static_cast<size_t>(nch) * kSamples);
+    std::vector<float> plain(ours.size());
+    for (const int h : {1, 5, 50, 500}) {
+      const float freq = freq_for(h);
+      const int rate = kRate, ns = kSamples, ich = 1;
+      std::vector<bench_timing::Side> sides(2);
+      sides[0].run = [&] {
+        for (int k = 0; k < kCallsPerRun; ++k)
+          filter()(nullptr, &freq, &rate, &nch, &ns, &ich, raw.data(), ours.data());
+      };
+      sides[1].run = [&] {
+        for (int k = 0; k < kCallsPerRun; ++k)
+          plain_running_mean(raw.data(), nch, ns, h, plain.data());
+      };
+      // GSL, for reference only (not a target): a contiguous DOUBLE copy of the channel.
+      gsl_vector* x = gsl_vector_alloc(kSamples);
+      gsl_vector* y = gsl_vector_alloc(kSamples);
+      for (int i = 0; i < kSamples; ++i) gsl_vector_set(x, i, raw[static_cast<size_t>(i) * nch]);
+      gsl_movstat_workspace* w = gsl_movstat_alloc2(h, h - 1);
+      sides.push_back({"gsl", [&] {
+                         for (int k = 0; k < kCallsPerRun; ++k)
+                           gsl_movstat_mean(GSL_MOVSTAT_END_PADVALUE, x, y, w);
+                       }});
+      bench_timing::run_interleaved(sides, kRounds);
 
-  std::printf("\nFILTER_DATA_CHANNEL (libzebutil.so) vs gsl_movstat_mean, 10^6 samples\n");
-  std::printf("%-8s %20s %20s %12s %16s\n", "H", "zebutil Msamples/s", "GSL Msamples/s",
-              "time ratio", "max rel. diff");
-  for (const int64_t h : kHalfWidths) {
-    const std::string arg = std::to_string(h);
-    const double z = reporter.median("BM_Zebutil/" + arg);
-    const double g = reporter.median("BM_Gsl/" + arg);
-    if (z <= 0.0 || g <= 0.0) continue;
-    std::printf("%-8lld %20.1f %20.1f %12.2f %16.2e\n", static_cast<long long>(h),
-                kSamples / z / 1e6, kSamples / g / 1e6, z / g,
-                largest_difference(static_cast<int>(h)));
+      long differing = 0;
+      double worst = 0.0;
+      for (int i = 0; i < kSamples; ++i) {
+        const float a = ours[static_cast<size_t>(i) * nch], b = plain[static_cast<size_t>(i) * nch];
+        if (a != b) ++differing;
+        worst = std::max(worst, std::fabs(static_cast<double>(a) - b));
+      }
+      char label[64];
+      std::snprintf(label, sizeof label, "NCH %d, H %d", nch, h);
+      all_met &= bench_timing::print_speed(label, sides[0], sides[1],
+                                           static_cast<double>(kSamples) * kCallsPerRun, 1.0);
+      std::printf("%-40s plain differs in %ld of %d samples (largest %.3g)\n", "", differing,
+                  kSamples, worst);
+      char line[160];
+      std::snprintf(line, sizeof line, "%-40s GSL %.2f ns/sample CPU (speed of ours %.2f)", label,
+                    bench_timing::median(sides[2].cpu) / kSamples / kCallsPerRun * 1e9,
+                    1.0 / bench_timing::median_ratio(sides[0].cpu, sides[2].cpu));
+      gsl_lines.emplace_back(line);
+      gsl_movstat_free(w);
+      gsl_vector_free(y);
+      gsl_vector_free(x);
+    }
   }
+  std::printf("\nFor reference, gsl_movstat_mean (DOUBLE input, same rounds):\n");
+  for (const std::string& l : gsl_lines) std::printf("%s\n", l.c_str());
+  std::printf("\nFILTER_DATA_CHANNEL >= 1.0 x the plain loop in every case: %s\n",
+              all_met ? "met" : "NOT met");
   return 0;
 }

@@ -5,9 +5,11 @@
 // derivatives = GSL's cspline), so they compute the same function; the program calls the
 // library through dlopen/dlsym by decorated name, and so does this benchmark.
 //
-// Prints Google Benchmark's table, then evaluations per second of both and the time ratio
-// zebutil / GSL (target: at most 1.3).
-#include <benchmark/benchmark.h>
+// GSL's peer is its best way for the order of the points: gsl_spline_eval with an accelerator
+// for sorted points (it remembers the last interval), and for points in random order the faster
+// of the accelerator and no accelerator (a plain binary search). The sides run interleaved,
+// several rounds; prints the medians of CPU and wall time per evaluation and the median speed
+// ratio (GSL's time / ours, target >= 1.0).
 #include <dlfcn.h>
 #include <gsl/gsl_spline.h>
 
@@ -20,7 +22,7 @@
 #include <vector>
 
 #include "zebutil_splines.h"
-#include "bench/support/summary_reporter.hpp"
+#include "bench/support/interleaved.hpp"
 
 namespace {
 
@@ -71,46 +73,6 @@ const Data& data(int n, bool random_order) {
   return d;
 }
 
-void BM_Zebutil(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const Data& d = data(n, state.range(1) != 0);
-  const auto cubspl = lib().cubspl;
-  const auto cubval = lib().cubval;
-  std::vector<double> c(4 * static_cast<size_t>(n));
-  const int natural = 2;
-  for (auto _ : state) {
-    for (int i = 0; i < n; ++i) c[4 * i] = d.y[i];
-    c[1] = 0.0;  // second derivative 0 at both ends
-    c[4 * (n - 1) + 1] = 0.0;
-    cubspl(&n, d.tau.data(), c.data(), &natural, &natural);
-    double sum = 0.0;
-    for (const double& x : d.x) sum += cubval(&n, d.tau.data(), c.data(), &x);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kEvaluations);
-}
-
-void BM_Gsl(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const Data& d = data(n, state.range(1) != 0);
-  gsl_spline* spline = gsl_spline_alloc(gsl_interp_cspline, n);
-  gsl_interp_accel* acc = gsl_interp_accel_alloc();
-  for (auto _ : state) {
-    gsl_spline_init(spline, d.tau.data(), d.y.data(), n);
-    gsl_interp_accel_reset(acc);
-    double sum = 0.0;
-    for (const double x : d.x) sum += gsl_spline_eval(spline, x, acc);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kEvaluations);
-  gsl_interp_accel_free(acc);
-  gsl_spline_free(spline);
-}
-
-// N = 32 (a decay's windows) and 1024; second argument 0 sorted, 1 random order.
-BENCHMARK(BM_Zebutil)->ArgsProduct({{32, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gsl)->ArgsProduct({{32, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
-
 // Largest difference between the two splines over the evaluation points (they are the same
 // function, so this is rounding).
 double largest_difference(int n) {
@@ -134,31 +96,70 @@ double largest_difference(int n) {
   return worst;
 }
 
+// One run of a side: the fit, then kEvaluations evaluations summed.
+double run_ours(int n, const Data& d, std::vector<double>& c) {
+  const auto cubspl = lib().cubspl;
+  const auto cubval = lib().cubval;
+  const int natural = 2;
+  for (int i = 0; i < n; ++i) c[4 * i] = d.y[i];
+  c[1] = 0.0;  // second derivative 0 at both ends
+  c[4 * (n - 1) + 1] = 0.0;
+  cubspl(&n, d.tau.data(), c.data(), &natural, &natural);
+  double sum = 0.0;
+  for (const double& x : d.x) sum += cubval(&n, d.tau.data(), c.data(), &x);
+  return sum;
+}
+
+double run_gsl(int n, const Data& d, gsl_spline* spline, gsl_interp_accel* acc) {
+  gsl_spline_init(spline, d.tau.data(), d.y.data(), n);
+  if (acc != nullptr) gsl_interp_accel_reset(acc);
+  double sum = 0.0;
+  for (const double x : d.x) sum += gsl_spline_eval(spline, x, acc);
+  return sum;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  veldar::bench::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf("\nCUBSPL + 10^6 CUBVAL (libzebutil.so) vs gsl_spline_init + 10^6 gsl_spline_eval\n");
-  std::printf("%-8s %-8s %18s %18s %14s\n", "N", "order", "zebutil Meval/s", "GSL Meval/s",
-              "time ratio");
-  for (int n : {32, 1024}) {
-    for (int order : {0, 1}) {
-      char zname[64], gname[64];
-      std::snprintf(zname, sizeof zname, "BM_Zebutil/%d/%d", n, order);
-      std::snprintf(gname, sizeof gname, "BM_Gsl/%d/%d", n, order);
-      const double z = reporter.median(zname);
-      const double g = reporter.median(gname);
-      if (z <= 0.0 || g <= 0.0) continue;
-      std::printf("%-8d %-8s %18.1f %18.1f %14.2f\n", n, order ? "random" : "sorted",
-                  kEvaluations / z / 1e6, kEvaluations / g / 1e6, z / g);
+int main() {
+  constexpr int kRounds = 7;
+  std::printf("CUBSPL + 10^6 CUBVAL (libzebutil.so, dlsym'd) vs gsl_spline_init + 10^6 "
+              "gsl_spline_eval (cspline), natural ends on both sides, %d interleaved rounds\n\n",
+              kRounds);
+  bench_timing::print_speed_header("case", "GSL ns/item");
+  bool all_met = true;
+  volatile double sink = 0.0;
+  for (const int n : {32, 1024}) {
+    for (const bool random_order : {false, true}) {
+      const Data& d = data(n, random_order);
+      std::vector<double> c(4 * static_cast<size_t>(n));
+      gsl_spline* spline = gsl_spline_alloc(gsl_interp_cspline, n);
+      gsl_interp_accel* acc = gsl_interp_accel_alloc();
+      std::vector<bench_timing::Side> sides(3);
+      sides[0].run = [&] { sink = sink + run_ours(n, d, c); };
+      sides[1].run = [&] { sink = sink + run_gsl(n, d, spline, acc); };
+      sides[2].run = [&] { sink = sink + run_gsl(n, d, spline, nullptr); };
+      bench_timing::run_interleaved(sides, kRounds);
+      // GSL's best way for this order: the accelerator, or for random points whichever of the
+      // two was faster.
+      const bool plain_search = random_order && bench_timing::median(sides[2].cpu) <
+                                                    bench_timing::median(sides[1].cpu);
+      char label[80];
+      std::snprintf(label, sizeof label, "N %d, %s, GSL %s", n, random_order ? "random" : "sorted",
+                    plain_search ? "no accel" : "accel");
+      all_met &= bench_timing::print_speed(label, sides[0], sides[plain_search ? 2 : 1],
+                                           kEvaluations, 1.0);
+      if (random_order) {
+        std::printf("%-40s (GSL accel %.2f, no accel %.2f ns/eval CPU)\n", "",
+                    bench_timing::median(sides[1].cpu) / kEvaluations * 1e9,
+                    bench_timing::median(sides[2].cpu) / kEvaluations * 1e9);
+      }
+      gsl_interp_accel_free(acc);
+      gsl_spline_free(spline);
     }
   }
-  std::printf("largest relative difference of the two splines: N=32 %.2e, N=1024 %.2e\n",
+  std::printf("\nlargest relative difference of the two splines: N=32 %.2e, N=1024 %.2e\n",
               largest_difference(32), largest_difference(1024));
+  std::printf("CUBVAL >= 1.0 x GSL on sorted and random points: %s\n",
+              all_met ? "met" : "NOT met");
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
+#include <memory>
 
 #include "app/command_line.hpp"
 #include "app/core/core_services.hpp"
@@ -19,6 +21,7 @@
 #include "app/mainmenu.hpp"
 #include "app/merge_panel.hpp"
 #include "app/output_panel.hpp"
+#include "app/print_all.hpp"
 #include "app/print_options_form.hpp"
 #include "app/form_database.hpp"
 #include "app/qt_interaction.hpp"
@@ -27,9 +30,11 @@
 #include "app/thresholds_panel.hpp"
 #include "common/text.hpp"
 #include "database/engine_error.hpp"
+#include "display/widgets/graph_control.hpp"
 #include "import/import_driver.hpp"
 #include "processing/station_remerge.hpp"
 #include "review/channel_rename.hpp"
+#include "review/output_values.hpp"
 #include "survey/header_store.hpp"
 
 namespace app = veldar::app;
@@ -228,7 +233,40 @@ int main(int argc, char** argv) {
   };
   review_context.workbook_mode = [&] { return form.shell().preferences().plot_using_excel; };
   review_context.workbook_shown = [&](bool on) { form.set_print_options_visible(on); };
+  // "Print All": made once the panels it reads its lists from exist.
+  std::unique_ptr<app::PrintAll> print_all;
+  review_context.print_all = [&] {
+    if (print_all) print_all->run();
+  };
   app::ReviewPanels review_panels(review_context);
+  app::PrintAllContext print_context;
+  print_context.ui = &ui;
+  print_context.parent = &form;
+  print_context.database = review_context.database;
+  print_context.channels = review_context.channels;
+  print_context.coordinate = review_context.coordinate;
+  print_context.plot_defaults = review_context.plot_defaults;
+  print_context.output_value = [&] {
+    const auto* value = form.mainmenu()->findChild<QComboBox*>("Combo_outputvalue1");
+    return veldar::review::output_value_from_name(value ? value->currentText().toStdString() : "")
+        .value_or(veldar::review::OutputValue::Mean);
+  };
+  print_context.selections = [&]() -> app::PrintSelections& { return form.shell().print_selections(); };
+  print_context.state = [&]() -> app::ProgramState& { return form.shell().state(); };
+  print_context.lines = [&] { return review_panels.line_names(); };
+  print_context.channel_names = [&] { return review_panels.channel_names(); };
+  print_context.graph_names = [] { return app::ReviewPanels::graph_names(); };
+  print_context.printer = [&] { return form.printer(); };
+  print_all = std::make_unique<app::PrintAll>(print_context);
+  QObject::connect(&form, &app::MainForm::printChosen, &review_panels, [&] {
+    QWidget* shown = form.mainmenu()->visible_panel();
+    const veldar::display::PlotDescription* plot = nullptr;
+    if (shown == form.mainmenu()->repeat_panel() && review_panels.plot_shown())
+      plot = &review_panels.repeat_graph()->plot();
+    else if (shown == form.mainmenu()->section_frame() && review_panels.profile_graph()->isVisible())
+      plot = &review_panels.profile_graph()->plot();
+    print_all->print_shown(plot, form);
+  });
   QObject::connect(&form, &app::MainForm::printOptionsChosen, &review_panels, [&] {
     app::PrintOptionsForm options(form.shell().print_selections(), form.shell().state(),
                                   review_panels.line_names(), review_panels.channel_names(),

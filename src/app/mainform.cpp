@@ -122,7 +122,8 @@ void MainForm::build_menus() {
   });
   print_options_ = add(file, "Print &Options");
   connect(print_options_, &QAction::triggered, this, [this] { emit printOptionsChosen(); });
-  mark_not_available(add(file, "&Print"), "printing of plots");
+  QAction* print = add(file, "&Print");
+  connect(print, &QAction::triggered, this, [this] { emit printChosen(); });
   QAction* save_plot = add(file, "Save Plot &As ...");
   connect(save_plot, &QAction::triggered, this, [this] { emit savePlotChosen(); });
   file_separators_.push_back(file->addSeparator());
@@ -242,7 +243,11 @@ std::vector<QAction*> MainForm::recent_file_actions() const {
 void MainForm::set_print_options_visible(bool on) { print_options_->setVisible(on); }
 
 QPrinter* MainForm::printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>();
+    // Graphs fill a landscape page best; "Print Set&up ..." and the print dialog can turn it.
+    printer_->setPageOrientation(QPageLayout::Landscape);
+  }
   return printer_.get();
 }
 

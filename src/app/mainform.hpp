@@ -103,6 +103,8 @@ class MainForm : public QMainWindow, public ShellView {
   void savePlotChosen();
   // "Print &Options" was chosen: the print selections form opens in print mode.
   void printOptionsChosen();
+  // "&Print": the plot on show, or the working window as shown, goes to the printer.
+  void printChosen();
   // "&Header" was chosen and may open the survey design form.
   void headerChosen();
   // A "&Time Channel for ..." entry was chosen.

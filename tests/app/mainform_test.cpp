@@ -228,32 +228,18 @@ class MainFormTest : public QObject {
     QVERIFY(form.shell().state().database_open);
   }
 
-  // An item whose capability is not built yet is greyed with its reason, before and after a
-  // database is opened, and choosing it changes nothing.
-  void itemsStillToComeAreDisabledWithTheirReason() {
-    MainForm& form = start_form();
-    const char* const later[] = {"&Print"};
+  // Items that work are not greyed as not available, before and after a database is opened.
+  void workingItemsAreNotMarked() {
+    start_form();
     for (int round = 0; round < 2; ++round) {
-      for (const char* caption : later) {
-        QAction* a = item(caption);
-        QVERIFY2(!a->isEnabled(), caption);
-        QVERIFY2(a->toolTip().startsWith("Not available in this version: "), caption);
-        for (QObject* owner : a->associatedObjects()) {
-          if (auto* menu = qobject_cast<QMenu*>(owner)) QVERIFY2(menu->toolTipsVisible(), caption);
-        }
+      for (const char* caption : {"&Print", "&Statistics", "&Import EM Data", "Data S&kips", "Program",
+                                  "Print Set&up ...", "&Merge", "&Interpolate Time-base", "Plots",
+                                  "&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ", "Data File", "Channel",
+                                  "Line", "Station", "Block Number", "Analogue Channel",
+                                  "Frequency"}) {
+        QVERIFY2(!veldar::app::is_marked_not_available(item(caption)), caption);
       }
       item("&Open Database ...")->trigger();
-    }
-    QWidget* before = form.mainmenu()->visible_panel();
-    for (const char* caption : later) item(caption)->trigger();
-    QCOMPARE(form.mainmenu()->visible_panel(), before);
-    // Items that work are not marked.
-    for (const char* caption : {"&Statistics", "&Import EM Data", "Data S&kips", "Program",
-                                "Print Set&up ...", "&Merge", "&Interpolate Time-base", "Plots",
-                                "&AMIRA", "&Zonge", "&FLD", "&UBC", "&XYZ", "Data File", "Channel",
-                                "Line", "Station", "Block Number", "Analogue Channel",
-                                "Frequency"}) {
-      QVERIFY2(!veldar::app::is_marked_not_available(item(caption)), caption);
     }
   }
 

@@ -32,10 +32,11 @@ namespace db = veldar::db;
 
 namespace {
 
-// The sheet names of a written .xlsx, from its workbook part.
-QString workbook_part(const QString& xlsx) {
+// A part of a written .xlsx: "xl/workbook.xml" names the sheets, "xl/sharedStrings.xml" holds
+// the texts of the cells.
+QString workbook_part(const QString& xlsx, const QString& part = "xl/workbook.xml") {
   QProcess unzip;
-  unzip.start("unzip", {"-p", xlsx, "xl/workbook.xml"});
+  unzip.start("unzip", {"-p", xlsx, part});
   unzip.waitForFinished();
   return QString::fromUtf8(unzip.readAllStandardOutput());
 }
@@ -210,8 +211,11 @@ class ReviewWorkbookTest : public QObject {
     // In workbook mode the multi-channel workbook follows the same choice.
     workbook_mode_ = true;
     panels_->redraw();
-    const QString book = workbook_part(QString::fromStdString(panels_->workbook_path()));
-    QVERIFY(book.contains("name=\"Response Plot\""));
+    const QString texts = workbook_part(QString::fromStdString(panels_->workbook_path()),
+                                        "xl/sharedStrings.xml");
+    QVERIFY2(texts.contains("Multi Channels : 2") && texts.contains("<t>X</t>") &&
+                 !texts.contains("<t>Y</t>"),
+             qPrintable(texts));
   }
 };
 

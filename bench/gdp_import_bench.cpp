@@ -1,11 +1,11 @@
-// The store pass of a Zonge GDP file of 25,000 data blocks x 4 channels x 31 windows (100,000
-// readings), against the sqlite3 shell inserting the very same 100,000 reading rows (read back
-// from what our store wrote, blobs as X'..' literals, in one transaction, into a database made by
-// create_database) in the same run; and the peak memory of the store pass at 25,000 and 100,000
-// blocks, each import run in a fresh child process (this program re-executed) so that its
-// ru_maxrss is its own.
+// The import (scan and store passes) of a Zonge GDP file of 25,000 data blocks x 4 channels x 31
+// windows (100,000 readings), against the sqlite3 shell's .import of the very same 100,000
+// reading rows (read back from what our store wrote, into a database made by create_database,
+// see shell_load); runs interleaved, ours then the shell's, each import in a fresh child process
+// (this program re-executed) so that its figures are its own, with the medians of wall and CPU
+// time and their ratio; and the peak memory of the store pass at 25,000 and 100,000 blocks.
 //
-//   gdp_import_bench [EXTENSION]          the whole comparison
+//   gdp_import_bench [EXTENSION] [RUNS]   the whole comparison (RUNS, default 5)
 //   gdp_import_bench --child BLOCKS DB    one import, as the comparison runs it (prints its figures)
 //   gdp_import_bench --child BLOCKS DB --temp-store-memory
 //                                         the same with the savepoint journals kept in memory
@@ -14,6 +14,7 @@
 // The channel map is the identification form's, with input k (the k-th receiver channel) given
 // definition k: the four inputs share one set-up, so the form proposes the first definition for
 // each. Line confirmation is answered by fixed_line_info; any question is a failure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     return run_child(std::atoi(argv[2]), argv[3],
                      argc == 5 && std::strcmp(argv[4], "--temp-store-memory") == 0);
   }
-  const std::string extension = argc > 1 ? argv[1] : VELDAR_SQLITE_EXTENSION;
+  const std::string extension = argc > 1 && *argv[1] != 0 ? argv[1] : VELDAR_SQLITE_EXTENSION;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
   // The files, generated once.
   for (const int blocks : {25000, 100000}) {
@@ -101,38 +103,27 @@ int main(int argc, char** argv) {
   }
   gdp::ensure_header_file();
 
-  // Our store pass on 25,000 blocks, then on 100,000 for the peak memory, while this process is
-  // still small: a child's ru_maxrss also counts the image it was forked from.
-  const std::string ours_db = bench_path("gdp-import-ours.mdb");
-  const Figures small = import_blocks_in_child(25000, ours_db);
-  if (small.readings != 100000) {
-    fail("the store pass wrote " + std::to_string(small.readings) + " readings, not 100000");
-  }
+  // The import of 100,000 blocks for the peak memory, while this process is still small: a
+  // child's ru_maxrss also counts the image it was forked from.
   const std::string large_db = bench_path("gdp-import-large.mdb");
   const Figures large = import_blocks_in_child(100000, large_db);
   remove_database(large_db);
 
-  // The shell inserting the same rows into a database of the same schema.
-  const std::string shell_db = bench_path("gdp-import-shell.mdb");
-  const std::vector<std::string> statements = shell_statements(ours_db);
-  remove_database(ours_db);
-  const Figures shell = shell_run(shell_db, statements, extension);
-  remove_database(shell_db);
-
-  std::printf("store pass, 25,000 blocks (%lld readings, %ld log lines): %.2f s\n",
-              small.readings, small.log_lines, small.wall);
-  std::printf("sqlite3 shell, the same %lld reading rows:               %.2f s\n", shell.readings,
-              shell.wall);
-  std::printf("ratio ours / shell: %.2f (target at most 2)\n", small.wall / shell.wall);
-  std::printf("store pass, 100,000 blocks (%lld readings):              %.2f s\n",
-              large.readings, large.wall);
-  std::printf("peak RSS of the store pass (VmHWM), 25,000 blocks:  %6.1f MB\n",
-              small.store_hwm_kb / 1024.0);
-  std::printf("peak RSS of the store pass (VmHWM), 100,000 blocks: %6.1f MB\n",
-              large.store_hwm_kb / 1024.0);
+  const std::string ours_db = bench_path("gdp-import-ours.mdb");
+  const Comparison c = compare_interleaved(
+      runs, 100000, ours_db, bench_path("gdp-import-shell.mdb"), extension,
+      [&] { return import_blocks_in_child(25000, ours_db); }, "");
+  gdp::FileParameters compared;
+  compared.data_blocks = 25000;
+  const double bytes = static_cast<double>(std::filesystem::file_size(gdp::file_path(compared)));
+  std::printf("GDP file of 25,000 blocks: %.1f MB\n", bytes / 1e6);
+  print_summary("", c, "readings", bytes);
+  bench_timing::print_target("  scan pass (the parse), MB/s of file by CPU",
+                             bytes / 1e6 / c.scan_series.cpu_median(), 300, false);
+  print_peak_memory(c.ours, "100,000 readings", large, "400,000 readings");
   std::printf("peak RSS of the import process (ru_maxrss: setup, scan, store), 25,000 blocks:  "
               "%6.1f MB\n",
-              small.maxrss_kb / 1024.0);
+              c.ours.maxrss_kb / 1024.0);
   std::printf("peak RSS of the import process (ru_maxrss: setup, scan, store), 100,000 blocks: "
               "%6.1f MB\n",
               large.maxrss_kb / 1024.0);

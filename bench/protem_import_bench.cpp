@@ -1,10 +1,10 @@
-// The store pass of a generated PROTEM dump of 100,000 data records (one reading each, 20
-// windows), against the sqlite3 shell inserting the very same 100,000 reading rows (read back
-// from what our store wrote, blobs as X'..' literals, in one transaction, into a database made by
-// create_database). Runs are interleaved, ours then the shell's, each import in a fresh child
-// process (this program re-executed) so that its figures are its own; the medians of wall and
-// CPU time are printed with their ratios, and the peak memory of the store pass at 25,000 and
-// 100,000 records.
+// The import (scan and store passes, as a user waits for them) of a generated PROTEM dump of
+// 100,000 data records (one reading each, 20 windows), against the sqlite3 shell's .import of
+// the very same 100,000 reading rows (read back from what our store wrote, into a database made
+// by create_database, see shell_load). Runs are interleaved, ours then the shell's, each import
+// in a fresh child process (this program re-executed) so that its figures are its own; the
+// medians of wall and CPU time are printed with their ratios, and the peak memory of the store
+// pass at 25,000 and 100,000 records.
 //
 //   protem_import_bench [EXTENSION] [RUNS]    the whole comparison (RUNS, default 5)
 //   protem_import_bench --child RECORDS DB    one import (prints its figures)
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bench/support/import_bench_runner.hpp"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
     return run_child(std::atol(argv[2]), argv[3]);
   }
-  const std::string extension = argc > 1 ? argv[1] : VELDAR_SQLITE_EXTENSION;
+  const std::string extension = argc > 1 && *argv[1] != 0 ? argv[1] : VELDAR_SQLITE_EXTENSION;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
   for (const long records : {25000L, 100000L}) {
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
   const Comparison c = compare_interleaved(
       runs, 100000, ours_db, temp_path("protem-import-shell.mdb"), extension,
       [&] { return import_records_in_child(100000, ours_db); }, "");
-  print_summary("", c, small, "records");
+  pf::FileParameters compared;
+  compared.readings = 100000;
+  print_summary("", c, "records",
+                static_cast<double>(std::filesystem::file_size(pf::file_path(compared))));
+  print_peak_memory(small, "25,000 records", c.ours, "100,000 records");
   return 0;
 }

@@ -1,10 +1,10 @@
-// The store passes of a generated SIROTEM file and a generated AMIRA file of 100,000 readings
-// each (20 windows), against the sqlite3 shell inserting the very same 100,000 reading rows (read
-// back from what our store wrote, blobs as X'..' literals, in one transaction, into a database
-// made by create_database). Runs are interleaved, ours then the shell's, each import in a fresh
-// child process (this program re-executed) so that its figures are its own; the medians of wall
-// and CPU time are printed with their ratios, and the peak memory of the store pass at 25,000
-// and 100,000 readings.
+// The imports (scan and store passes, as a user waits for them) of a generated SIROTEM file and
+// a generated AMIRA file of 100,000 readings each (20 windows), against the sqlite3 shell's
+// .import of the very same 100,000 reading rows (read back from what our store wrote, into a
+// database made by create_database, see shell_load). Runs are interleaved, ours then the
+// shell's, each import in a fresh child process (this program re-executed) so that its figures
+// are its own; the medians of wall and CPU time are printed with their ratios, and the peak
+// memory of the store pass at 25,000 and 100,000 readings.
 //
 //   sirotem_amira_import_bench [EXTENSION] [RUNS]         both comparisons (RUNS, default 5)
 //   sirotem_amira_import_bench --child KIND READINGS DB   one import (prints its figures)
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     const Kind kind = std::strcmp(argv[2], "sirotem") == 0 ? Kind::Sirotem : Kind::Amira;
     return run_child(kind, std::atol(argv[3]), argv[4]);
   }
-  const std::string extension = argc > 1 ? argv[1] : VELDAR_SQLITE_EXTENSION;
+  const std::string extension = argc > 1 && *argv[1] != 0 ? argv[1] : VELDAR_SQLITE_EXTENSION;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
   for (const Kind kind : {Kind::Sirotem, Kind::Amira}) {
@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     const Comparison c = compare_interleaved(
         runs, 100000, ours_db, temp_path(name + "-import-shell.mdb"), extension,
         [&] { return import_readings_in_child(kind, 100000, ours_db); }, name + " ");
-    print_summary(name + ", ", c, small, "readings");
+    print_summary(name + ", ", c, "readings",
+                  static_cast<double>(std::filesystem::file_size(ensure_file(kind, 100000))));
+    print_peak_memory(small, "25,000 readings", c.ours, "100,000 readings");
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the import benchmarks share: an import with no one to answer questions, run in a fresh
 // child process (the benchmark re-executed with --child) so that its time and peak memory are its
-// own; the reading rows it stored handed to the sqlite3 shell as INSERT statements; and the
+// own; the reading rows it stored handed to the sqlite3 shell's .import as CSV; and the
 // interleaved runs of both with their medians.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_timing.hpp"
 #include "bench/support/million_readings.hpp"
 #include "database/engine.hpp"
 #include "database/schema.hpp"
@@ -132,12 +133,6 @@ inline std::string generated_file(const std::string& expected_path,
   return path;
 }
 
-inline double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 inline long vm_hwm_kb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -152,13 +147,18 @@ inline void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5";
 
 // The child's part once its database is ready and `driver` holds its settings: the scan pass,
 // the `inputs` input channels identified in scan order with definitions 1, 2, ..., and the store
-// pass timed. Prints "READINGS WALL CPU STORE_HWM_KB LOG_LINES" for import_in_child.
+// passes timed together, as a user waits for them (the scan pass also alone). Prints
+// "READINGS WALL CPU STORE_HWM_KB LOG_LINES SCAN_WALL SCAN_CPU" for import_in_child.
 inline int scan_identify_store(veldar::import::ImportDriver& driver, const std::string& file,
                                veldar::db::Database& db, veldar::survey::SurveyHeader& header,
                                veldar::import::ChangePolicies& policies, NoQuestions& ui,
                                int inputs) {
   using namespace veldar;
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = bench_timing::cpu_self();
   if (driver.select_file(file) != 0) fail("the scan pass failed: " + driver.fatal_text());
+  const double scan_wall = bench_timing::since(t0);
+  const double scan_cpu = bench_timing::cpu_self() - c0;
   const auto& found = driver.import_state().inputs;
   if (found.size() != static_cast<std::size_t>(inputs)) {
     fail("the scan found " + std::to_string(found.size()) + " input channels, not " +
@@ -175,16 +175,15 @@ inline int scan_identify_store(veldar::import::ImportDriver& driver, const std::
   if (!form.done()) fail("the identification form was not accepted");
 
   reset_peak_memory();  // the peak from here on is the store pass's
-  const auto t0 = std::chrono::steady_clock::now();
-  const double c0 = cpu_seconds();
   const int result =
       driver.store(file, db, header, form.channel_map(), import::fixed_line_info(db, ui, {}));
-  const double cpu = cpu_seconds() - c0;
-  const double wall = seconds_since(t0);
+  const double cpu = bench_timing::cpu_self() - c0;
+  const double wall = bench_timing::since(t0);
   const long hwm = vm_hwm_kb();
   if (result != 0 || !ui.finished) fail("the store pass failed: " + driver.fatal_text());
   const long long readings = db.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int();
-  std::printf("%lld %.4f %.4f %ld %ld\n", readings, wall, cpu, hwm, ui.log_lines);
+  std::printf("%lld %.4f %.4f %ld %ld %.4f %.4f\n", readings, wall, cpu, hwm, ui.log_lines,
+              scan_wall, scan_cpu);
   return 0;
 }
 
@@ -195,6 +194,8 @@ struct Figures {
   long store_hwm_kb = 0;  // VmHWM of the store pass alone
   long log_lines = 0;
   long maxrss_kb = 0;     // ru_maxrss of the whole child (setup, scan and store)
+  double scan_wall = 0;   // the scan pass alone (part of wall and cpu)
+  double scan_cpu = 0;
 };
 
 // Runs this program again as `program --child ARGS...` and reads the figures it prints; `what`
@@ -228,78 +229,146 @@ inline Figures import_in_child(const std::vector<std::string>& args, const std::
     fail("the import of " + what + " failed in its child process");
   }
   Figures f;
-  if (std::sscanf(text.c_str(), "%lld %lf %lf %ld %ld", &f.readings, &f.wall, &f.cpu,
-                  &f.store_hwm_kb, &f.log_lines) != 5) {
+  if (std::sscanf(text.c_str(), "%lld %lf %lf %ld %ld %lf %lf", &f.readings, &f.wall, &f.cpu,
+                  &f.store_hwm_kb, &f.log_lines, &f.scan_wall, &f.scan_cpu) != 7) {
     fail("unexpected output of the child process: " + text);
   }
   f.maxrss_kb = usage.ru_maxrss;
   return f;
 }
 
-// The reading rows of `db_path` as INSERT statements with every value quoted by SQLite itself
-// (blobs as X'..', reals exactly), in ID order, in one transaction.
-inline std::vector<std::string> shell_statements(const std::string& db_path) {
+// The shell's job: the reading rows our store wrote, as a CSV file the shell's .import reads (the
+// blob as hex, a NULL as an empty field), and the script that loads them: .import into a staging
+// table in memory, then one INSERT ... SELECT into [Readings Data Table] turning the hex back
+// into bytes, all in one transaction under the same durability settings as ours. This was the
+// fastest of the forms tried (INSERT statements with X'..' literals took about twice as long).
+struct ShellLoad {
+  std::string csv;
+  std::string script;
+  long long rows = 0;
+};
+
+inline ShellLoad shell_load(const std::string& db_path) {
   static const char* const kColumns[] = {
       "HeaderID", "ReadingID", "BlockNumber", "RawChannel", "FieldMask", "Mask_A", "Mask_B",
       "Mask_U", "Mask_UA", "Mask_UB", "ReadingDateTime", "SurveyLine", "TransmitterCurrent",
       "NumberCycles", "ReadingVoltage", "ReadingFrequency", "ReadingDataType", "Gain", "Station",
       "TxID", "RxID", "Attenuator", "Filter", "SoftwareVersion", "SelfPotential",
       "ContactResistance", "DataMultiplier", "DataBinary", "ID"};
+  constexpr int kCount = static_cast<int>(std::size(kColumns));
+  ShellLoad load;
+  load.csv = db_path + ".csv";
   std::string names;
-  std::string quoted;
-  for (const char* c : kColumns) {
-    names += names.empty() ? "" : ", ";
-    names += c;
-    quoted += quoted.empty() ? "" : " || ', ' || ";
-    quoted += std::string("quote(") + c + ")";
-  }
-  const std::string select = "SELECT " + quoted + " FROM \"Readings Data Table\" ORDER BY ID";
-  const std::string prefix = "INSERT INTO \"Readings Data Table\" (" + names + ") VALUES (";
+  for (const char* c : kColumns) names += std::string(names.empty() ? "" : ", ") + c;
   sqlite3* db = nullptr;
   check(sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
   veldar::db::register_dialect_functions(db);
   sqlite3_stmt* st = nullptr;
-  check(sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr), db);
-  std::vector<std::string> out = {"PRAGMA synchronous = NORMAL", "BEGIN"};
+  check(sqlite3_prepare_v2(
+            db, ("SELECT " + names + " FROM \"Readings Data Table\" ORDER BY ID").c_str(), -1,
+            &st, nullptr),
+        db);
+  std::FILE* out = std::fopen(load.csv.c_str(), "wb");
+  if (out == nullptr) fail("cannot write " + load.csv);
+  bool has_null[kCount] = {};
+  bool is_blob[kCount] = {};
+  static const char kHex[] = "0123456789abcdef";
+  std::string line;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    out.push_back(prefix + reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + ")");
+    line.clear();
+    for (int i = 0; i < kCount; ++i) {
+      if (i > 0) line += ',';
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+          has_null[i] = true;
+          break;
+        case SQLITE_INTEGER:
+          line += std::to_string(sqlite3_column_int64(st, i));
+          break;
+        case SQLITE_FLOAT: {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, i));
+          line += buf;
+          break;
+        }
+        case SQLITE_BLOB: {
+          is_blob[i] = true;
+          const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(st, i));
+          for (int k = 0; k < sqlite3_column_bytes(st, i); ++k) {
+            line += kHex[b[k] >> 4];
+            line += kHex[b[k] & 15];
+          }
+          break;
+        }
+        default: {
+          const std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+          if (t.empty() || t.find_first_of(",\"\r\n") != std::string::npos) {
+            has_null[i] = has_null[i] || t.empty();
+            line += '"';
+            for (char ch : t) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            line += '"';
+          } else {
+            line += t;
+          }
+        }
+      }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+    ++load.rows;
   }
+  std::fclose(out);
   sqlite3_finalize(st);
   sqlite3_close(db);
-  out.push_back("COMMIT");
-  return out;
+  std::string staging;
+  std::string select;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string c = std::string("c") + std::to_string(i);
+    staging += (i ? ", " : "") + c;
+    std::string e = has_null[i] ? "NULLIF(" + c + ", '')" : c;
+    if (is_blob[i]) e = "unhex(" + e + ")";
+    select += (i ? ", " : "") + e;
+  }
+  load.script = bench_timing::durability_pragmas() + ".load " + BENCH_UNHEX_EXTENSION +
+                " sqlite3_unhex_init\nBEGIN;\nCREATE TEMP TABLE staging (" + staging +
+                ");\n.import --csv --schema temp " + load.csv +
+                " staging\nINSERT INTO \"Readings Data Table\" (" + names + ") SELECT " + select +
+                " FROM temp.staging;\nCOMMIT;\n";
+  return load;
+}
+
+// Whether the reading rows of two databases are the same, value for value.
+inline bool same_reading_rows(const std::string& a, const std::string& b) {
+  veldar::db::Database db = veldar::db::Database::open(a);
+  db.execute("ATTACH DATABASE ? AS other", {b});
+  const auto differing = [&](const char* x, const char* y) {
+    return db
+        .scalar(std::string("SELECT COUNT(*) FROM (SELECT * FROM ") + x +
+                ".[Readings Data Table] EXCEPT SELECT * FROM " + y + ".[Readings Data Table])")
+        .as_int();
+  };
+  const bool same = differing("main", "other") == 0 && differing("other", "main") == 0;
+  db.execute("DETACH DATABASE other");
+  return same;
 }
 
 // The shell's run into a new database at `db_path`: wall time, the CPU time of the shell process
 // (its children's rusage) and the reading rows it left.
-inline Figures shell_run(const std::string& db_path, const std::vector<std::string>& statements,
+inline Figures shell_run(const std::string& db_path, const ShellLoad& load,
                          const std::string& extension) {
   remove_database(db_path);
   {
     Quiet quiet;
     if (!veldar::db::create_database(db_path, quiet).ok) fail("create_database failed");
   }
-  rusage before{};
-  getrusage(RUSAGE_CHILDREN, &before);
+  const double c0 = bench_timing::cpu_children();
   Figures f;
-  f.wall = time_shell(db_path, statements, extension);
+  f.wall = time_shell_script(db_path, load.script, extension);
   if (f.wall < 0) fail("the sqlite3 shell failed on the reading rows");
-  rusage after{};
-  getrusage(RUSAGE_CHILDREN, &after);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  f.cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-          seconds(before.ru_stime);
+  f.cpu = bench_timing::cpu_children() - c0;
   veldar::db::Database check = veldar::db::Database::open(db_path);
   f.readings = check.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int();
   return f;
-}
-
-inline double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // The last run of each side, and the medians over all runs.
@@ -307,59 +376,74 @@ struct Comparison {
   int runs = 0;
   Figures ours;
   Figures shell;
-  double ours_wall = 0, ours_cpu = 0, shell_wall = 0, shell_cpu = 0;
+  bool same_rows = false;
+  bench_timing::Series ours_series, shell_series, scan_series;
 };
 
 // `runs` interleaved runs of `import_ours` (which stores into `ours_db` in a child and must
-// leave `readings` reading rows) and of the shell inserting the rows of the first run; each run
-// is printed as it ends, after `label`.
+// leave `readings` reading rows) and of the shell loading the rows of the first run (checked
+// equal to ours); each run is printed as it ends, after `label`.
 inline Comparison compare_interleaved(int runs, long long readings, const std::string& ours_db,
                                       const std::string& shell_db, const std::string& extension,
                                       const std::function<Figures()>& import_ours,
                                       const std::string& label) {
-  std::vector<std::string> statements;
-  std::vector<double> ours_wall, ours_cpu, shell_wall, shell_cpu;
+  std::optional<ShellLoad> load;
   Comparison c;
   c.runs = runs;
   for (int run = 0; run < runs; ++run) {
     c.ours = import_ours();
     if (c.ours.readings != readings) {
-      fail("the store pass wrote " + std::to_string(c.ours.readings) + " readings, not " +
+      fail("the import wrote " + std::to_string(c.ours.readings) + " readings, not " +
            std::to_string(readings));
     }
-    if (statements.empty()) statements = shell_statements(ours_db);
+    if (!load) load = shell_load(ours_db);
+    c.shell = shell_run(shell_db, *load, extension);
+    if (run == 0) c.same_rows = same_reading_rows(ours_db, shell_db);
     remove_database(ours_db);
-    c.shell = shell_run(shell_db, statements, extension);
     remove_database(shell_db);
-    ours_wall.push_back(c.ours.wall);
-    ours_cpu.push_back(c.ours.cpu);
-    shell_wall.push_back(c.shell.wall);
-    shell_cpu.push_back(c.shell.cpu);
+    c.ours_series.add(c.ours.wall, c.ours.cpu);
+    c.scan_series.add(c.ours.scan_wall, c.ours.scan_cpu);
+    c.shell_series.add(c.shell.wall, c.shell.cpu);
     std::printf("%srun %d: ours %.2f s (CPU %.2f s), shell %.2f s (CPU %.2f s)\n", label.c_str(),
                 run + 1, c.ours.wall, c.ours.cpu, c.shell.wall, c.shell.cpu);
+    std::fflush(stdout);
   }
-  c.ours_wall = median(ours_wall);
-  c.ours_cpu = median(ours_cpu);
-  c.shell_wall = median(shell_wall);
-  c.shell_cpu = median(shell_cpu);
+  if (load) std::filesystem::remove(load->csv);
   return c;
 }
 
-// The medians of `c` and the peak memory of the store pass at `small` and at the compared size,
-// after `title` ("" or "NAME, "); `unit` names what the file holds ("records", "readings").
-inline void print_summary(const std::string& title, const Comparison& c, const Figures& small,
-                          const char* unit) {
+// The medians of `c` after `title` ("" or "NAME, "); `unit` names what the file holds
+// ("records", "readings"), `file_bytes` is the size of the compared file, for the scan's rate.
+inline void print_summary(const std::string& title, const Comparison& c, const char* unit,
+                          double file_bytes) {
+  using namespace bench_timing;
   std::printf("%smedians of %d interleaved runs, 100,000 %s:\n", title.c_str(), c.runs, unit);
-  std::printf("store pass (%lld readings, %ld log lines): %.2f s wall, %.2f s CPU\n",
-              c.ours.readings, c.ours.log_lines, c.ours_wall, c.ours_cpu);
-  std::printf("sqlite3 shell, the same %lld reading rows:   %.2f s wall, %.2f s CPU\n",
-              c.shell.readings, c.shell_wall, c.shell_cpu);
-  std::printf("ratio ours / shell: %.2f wall, %.2f CPU (target at most 2)\n",
-              c.ours_wall / c.shell_wall, c.ours_cpu / c.shell_cpu);
-  std::printf("peak RSS of the store pass (VmHWM), 25,000 %s:  %6.1f MB\n", unit,
+  print_durability("  both sides");
+  std::printf("  ours, scan and store passes (%lld readings, %ld log lines): %.2f s wall, %.2f s "
+              "CPU\n",
+              c.ours.readings, c.ours.log_lines, c.ours_series.wall_median(),
+              c.ours_series.cpu_median());
+  std::printf("    of which the scan pass: %.2f s wall, %.2f s CPU, %.0f MB/s of file by CPU\n",
+              c.scan_series.wall_median(), c.scan_series.cpu_median(),
+              file_bytes / 1e6 / c.scan_series.cpu_median());
+  std::printf("  sqlite3 shell, .import of the same %lld rows (CSV, blob as hex) into a staging "
+              "table and INSERT ... SELECT unhex(): %.2f s wall, %.2f s CPU\n",
+              c.shell.readings, c.shell_series.wall_median(), c.shell_series.cpu_median());
+  std::printf("  the shell's rows equal ours: %s\n", c.same_rows ? "yes" : "NO");
+  print_ratio("  ours / shell (the issue's target, set for GDP)", c.ours_series, c.shell_series,
+              1.3);
+}
+
+// The peak memory of the store pass at two sizes and whether it stays flat (within 10 %).
+inline void print_peak_memory(const Figures& small, const std::string& small_label,
+                              const Figures& large, const std::string& large_label) {
+  std::printf("  peak RSS of the store pass (VmHWM), %s: %6.1f MB\n", small_label.c_str(),
               small.store_hwm_kb / 1024.0);
-  std::printf("peak RSS of the store pass (VmHWM), 100,000 %s: %6.1f MB\n", unit,
-              c.ours.store_hwm_kb / 1024.0);
+  std::printf("  peak RSS of the store pass (VmHWM), %s: %6.1f MB\n", large_label.c_str(),
+              large.store_hwm_kb / 1024.0);
+  bench_timing::print_target(
+      "  peak memory ratio, larger / smaller file (flat: at most 1.10)",
+      static_cast<double>(large.store_hwm_kb) / static_cast<double>(small.store_hwm_kb), 1.10);
 }
 
 }  // namespace bench_fixture::import_bench

@@ -169,16 +169,13 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Runs a script of statements through the sqlite3 shell with the survey collation and functions
-// loaded; the time it took, or a negative value when the shell failed.
-inline double time_shell(const std::string& database, const std::vector<std::string>& statements,
-                         const std::string& extension) {
+// Runs a script (statements and dot-commands) through the sqlite3 shell with the survey collation
+// and functions loaded; the time it took, or a negative value when the shell failed.
+inline double time_shell_script(const std::string& database, const std::string& text,
+                                const std::string& extension) {
   namespace fs = std::filesystem;
   const std::string script = database + ".sql";
-  {
-    std::ofstream out(script);
-    for (const auto& s : statements) out << s << ";\n";
-  }
+  std::ofstream(script) << text;
   const std::string cmd = "sqlite3 -bail -cmd \".load " + extension + "\" " + database + " < " +
                           script + " > /dev/null";
   auto t0 = std::chrono::steady_clock::now();
@@ -186,6 +183,14 @@ inline double time_shell(const std::string& database, const std::vector<std::str
   const double t = seconds_since(t0);
   fs::remove(script);
   return rc == 0 ? t : -1.0;
+}
+
+// The same for a list of SQL statements.
+inline double time_shell(const std::string& database, const std::vector<std::string>& statements,
+                         const std::string& extension) {
+  std::string text;
+  for (const auto& s : statements) text += s + ";\n";
+  return time_shell_script(database, text, extension);
 }
 
 }  // namespace bench_fixture

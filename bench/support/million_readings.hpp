@@ -38,7 +38,8 @@ inline void check(int rc, sqlite3* db) {
   }
 }
 
-inline void generate(const std::string& path) {
+// `lines` lines of the layout above (20 make the million).
+inline void generate(const std::string& path, int lines = kLines) {
   Quiet ui;
   if (!veldar::db::create_database(path, ui).ok) std::exit(1);
   sqlite3* db = nullptr;
@@ -69,7 +70,7 @@ inline void generate(const std::string& path) {
       veldar::db::encode_data_binary(values, std::vector<float>(31, 0.0f));
   long long id = 1;
   long long block = 1;
-  for (int l = 0; l < kLines; ++l) {
+  for (int l = 0; l < lines; ++l) {
     std::string line = "L" + std::to_string(1000 + l * 100);
     line.resize(32, ' ');
     for (int s = 0; s < kStations; ++s) {
@@ -136,17 +137,20 @@ inline void generate(const std::string& path) {
 }
 
 
-// The master copy, generated when missing.
-inline std::string master_database() {
+// The master copy of `lines` lines, generated when missing.
+inline std::string master_database(int lines = kLines) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "veldar-bench";
   fs::create_directories(dir);
-  const std::string master = (dir / "million-v4.mdb").string();
+  const std::string master =
+      (dir / (lines == kLines ? std::string("million-v4.mdb")
+                              : "readings-" + std::to_string(lines) + "-lines-v4.mdb"))
+          .string();
   if (!fs::exists(master)) {
     auto t0 = std::chrono::steady_clock::now();
-    generate(master);
+    generate(master, lines);
     std::printf("generated %d readings in %.1f s (%.0f MB)\n",
-                kLines * kStations * kChannels * kRepeats,
+                lines * kStations * kChannels * kRepeats,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                 static_cast<double>(fs::file_size(master)) / 1e6);
   }
@@ -154,10 +158,11 @@ inline std::string master_database() {
 }
 
 // A fresh copy of the master, read once so that every copy starts in the page cache alike.
-inline std::string fresh_copy(const std::string& name) {
+inline std::string fresh_copy(const std::string& name, int lines = kLines) {
   namespace fs = std::filesystem;
-  const std::string path = (fs::path(master_database()).parent_path() / name).string();
-  fs::copy_file(master_database(), path, fs::copy_options::overwrite_existing);
+  const std::string master = master_database(lines);
+  const std::string path = (fs::path(master).parent_path() / name).string();
+  fs::copy_file(master, path, fs::copy_options::overwrite_existing);
   std::ifstream in(path, std::ios::binary);
   std::vector<char> buf(1 << 20);
   while (in.read(buf.data(), static_cast<std::streamsize>(buf.size()))) {

@@ -1,16 +1,24 @@
-// Adds 200,000 [Readings Data Table] rows with 31-window DataBinary blobs, once through the
-// adapter's dynaset (AddNew / set fields by name / Update) and once through a plain prepared
-// INSERT on the SQLite C interface, each inside one transaction on a new database. Prints both
-// rates, their ratio and the peak memory of the process after the adapter's run.
+// Adds 200,000 [Readings Data Table] rows with 31-window DataBinary blobs, through the adapter's
+// dynaset (AddNew / set fields by name / Update) and through a plain prepared INSERT on the SQLite
+// C interface, each inside one transaction on a new database with the same journal_mode,
+// synchronous and temp_store (read back from both connections and printed). The rows are built
+// beforehand so that only the inserting is timed. Runs interleaved, five of each by default;
+// prints the medians of wall and CPU time, the rate ratio against its target, and the peak
+// memory of the process.
+//
+//   readings_insert_bench [RUNS]
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_timing.hpp"
 #include "bench/support/quiet_interaction.hpp"
 #include "common/interaction.hpp"
 #include "database/data_binary.hpp"
@@ -56,15 +64,34 @@ std::string fresh(const std::string& name) {
   return path.string();
 }
 
-double run_adapter(const std::string& path) {
+struct Timing {
+  double wall = 0, cpu = 0;
+  std::string settings;
+};
+
+// "journal_mode = ..., synchronous = ..., temp_store = ..." of a connection, from the values
+// `get` reads for a PRAGMA.
+template <typename Get>
+std::string settings_of(Get get) {
+  static const char* const kSync[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+  static const char* const kTemp[] = {"DEFAULT", "FILE", "MEMORY"};
+  return "journal_mode = " + get("PRAGMA journal_mode") +
+         ", synchronous = " + kSync[std::atoi(get("PRAGMA synchronous").c_str()) & 3] +
+         ", temp_store = " + kTemp[std::atoi(get("PRAGMA temp_store").c_str()) % 3];
+}
+
+Timing run_adapter(const std::string& path, const std::vector<Row>& rows) {
   using namespace veldar::db;
   Database db = Database::open(path);
+  Timing t;
+  t.settings = settings_of([&](const char* sql) { return db.scalar(sql).as_text(); });
   auto t0 = std::chrono::steady_clock::now();
+  const double c0 = bench_timing::cpu_self();
   {
     Transaction tx(db);
     Recordset rs = db.open_recordset("[Readings Data Table]");
     for (int i = 0; i < kRows; ++i) {
-      Row r = make_row(i);
+      Row r = rows[static_cast<std::size_t>(i)];  // the fields take owned values
       rs.add_new();
       rs.set_field("ID", r.id);
       rs.set_field("HeaderID", 1);
@@ -99,13 +126,26 @@ double run_adapter(const std::string& path) {
     }
     tx.commit();
   }
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(t1 - t0).count();
+  t.cpu = bench_timing::cpu_self() - c0;
+  t.wall = bench_timing::since(t0);
+  return t;
 }
 
-double run_plain(const std::string& path) {
+Timing run_plain(const std::string& path, const std::vector<Row>& rows) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  // The program's settings (engine.cpp); SQLite's default would sync the journal fully.
+  sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = NORMAL", nullptr, nullptr,
+               nullptr);
+  Timing t;
+  t.settings = settings_of([db](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::string v;
+    if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return v;
+  });
   sqlite3_stmt* st = nullptr;
   const char* sql =
       "INSERT INTO \"Readings Data Table\" (ID, HeaderID, ReadingID, BlockNumber, RawChannel, "
@@ -121,9 +161,10 @@ double run_plain(const std::string& path) {
     std::exit(1);
   }
   auto t0 = std::chrono::steady_clock::now();
+  const double c0 = bench_timing::cpu_self();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < kRows; ++i) {
-    Row r = make_row(i);
+    const Row& r = rows[static_cast<std::size_t>(i)];
     int k = 1;
     sqlite3_bind_int64(st, k++, r.id);
     sqlite3_bind_int64(st, k++, 1);
@@ -157,10 +198,11 @@ double run_plain(const std::string& path) {
     sqlite3_reset(st);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  auto t1 = std::chrono::steady_clock::now();
+  t.cpu = bench_timing::cpu_self() - c0;
+  t.wall = bench_timing::since(t0);
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return std::chrono::duration<double>(t1 - t0).count();
+  return t;
 }
 
 long peak_mb() {
@@ -171,20 +213,42 @@ long peak_mb() {
 
 }  // namespace
 
-int main() {
-  const std::string a = fresh("veldar-bench-adapter.mdb");
-  const std::string p = fresh("veldar-bench-plain.mdb");
-  const double t_adapter = run_adapter(a);
-  const long peak_after_adapter = peak_mb();
-  const double t_plain = run_plain(p);
-  const double r_adapter = kRows / t_adapter;
-  const double r_plain = kRows / t_plain;
-  std::printf("rows: %d, windows per reading: %d\n", kRows, kWindows);
-  std::printf("adapter dynaset AddNew/Update: %.3f s, %.0f rows/s\n", t_adapter, r_adapter);
-  std::printf("plain prepared INSERT (C API): %.3f s, %.0f rows/s\n", t_plain, r_plain);
-  std::printf("adapter / plain rate: %.1f %%\n", 100.0 * r_adapter / r_plain);
-  std::printf("peak resident memory after the adapter run: %ld MB\n", peak_after_adapter);
-  std::filesystem::remove(a);
-  std::filesystem::remove(p);
+int main(int argc, char** argv) {
+  using namespace bench_timing;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::vector<Row> rows;
+  rows.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) rows.push_back(make_row(i));
+  Series adapter, plain;
+  std::string adapter_settings, plain_settings;
+  for (int run = 0; run < runs; ++run) {
+    const std::string a = fresh("veldar-bench-adapter.mdb");
+    const Timing ta = run_adapter(a, rows);
+    std::filesystem::remove(a);
+    const std::string p = fresh("veldar-bench-plain.mdb");
+    const Timing tp = run_plain(p, rows);
+    std::filesystem::remove(p);
+    adapter.add(ta.wall, ta.cpu);
+    plain.add(tp.wall, tp.cpu);
+    adapter_settings = ta.settings;
+    plain_settings = tp.settings;
+    std::printf("run %d: dynaset %.3f s (CPU %.3f s), plain INSERT %.3f s (CPU %.3f s)\n",
+                run + 1, ta.wall, ta.cpu, tp.wall, tp.cpu);
+    std::fflush(stdout);
+  }
+  std::printf("rows: %d, windows per reading: %d (rows built beforehand, not timed)\n", kRows,
+              kWindows);
+  std::printf("dynaset: %s\n", adapter_settings.c_str());
+  std::printf("plain INSERT: %s\n", plain_settings.c_str());
+  std::printf("medians of %d interleaved runs:\n", runs);
+  std::printf("  adapter dynaset AddNew/Update: %.3f s wall, %.3f s CPU, %.0f rows/s by CPU\n",
+              adapter.wall_median(), adapter.cpu_median(), kRows / adapter.cpu_median());
+  std::printf("  plain prepared INSERT (C API): %.3f s wall, %.3f s CPU, %.0f rows/s by CPU\n",
+              plain.wall_median(), plain.cpu_median(), kRows / plain.cpu_median());
+  std::printf("  rate dynaset / plain: wall %.2f, CPU %.2f\n",
+              plain.wall_median() / adapter.wall_median(), plain.cpu_median() / adapter.cpu_median());
+  print_target("  by CPU", plain.cpu_median() / adapter.cpu_median(), 0.85, false);
+  std::printf("peak resident memory of the process (the rows held beforehand included): %ld MB\n",
+              peak_mb());
   return 0;
 }

@@ -12,8 +12,8 @@ namespace veldar::cli {
 const char* const kHeaderHelp =
     "usage: veldar-cli header FILE.mdb\n"
     "\n"
-    "Opens the database as the program does and prints its survey header as a header file\n"
-    "(.emh) would hold it.\n";
+    "Prints the stored survey header as a header file (.emh) would hold it.\n"
+    VELDAR_READS_ONLY_HELP;
 
 int run_header(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -22,7 +22,7 @@ int run_header(const std::vector<std::string>& args) {
     return 2;
   }
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(o.rest[0])) return 1;
+  if (!s.open_for_reading(o.rest[0])) return 1;
   survey::HeaderFileContext context;
   context.database_path = s.state.database_path;
   context.line_headers = survey::load_line_headers(s.session.database());

@@ -72,7 +72,8 @@ const char* const kOutputHelp =
     "The units default to uV/A, the station to all, the window range to every window. --file\n"
     "names the file instead of the proposed name. An existing file is replaced only with\n"
     "--overwrite. The files written are printed with the count of points. Exit status 1 when a\n"
-    "check refuses the output or nothing was written.\n";
+    "check refuses the output or nothing was written.\n"
+    VELDAR_READS_ONLY_HELP;
 
 int run_output(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -186,7 +187,7 @@ int run_output(const std::vector<std::string>& args) {
   }
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[1])) return 1;
+  if (!s.open_for_reading(operands[1])) return 1;
   db::Database& db = s.session.database();
   r.folder = out_dir;
   r.database_path = operands[1];

@@ -39,7 +39,8 @@ const char* const kPlotHelp =
     "logpct: \"% Variation\", \"Log % Variation\"; respvar, logrespvar: \"Response Variation\",\n"
     "\"Log Response Variation\"). --multi-station plots the mean decays of N stations on the chosen\n"
     "side(s) of S (all: the whole line, at most 64); --multi-channel those of the named channels\n"
-    "at S beside C. The file's suffix chooses the format; default size 800x600.\n";
+    "at S beside C. The file's suffix chooses the format; default size 800x600.\n"
+    VELDAR_READS_ONLY_HELP;
 
 const char* const kProfileHelp =
     "usage: veldar-cli profile FILE.mdb --line L --channel C --out F.png|F.pdf|F.svg\n"
@@ -47,7 +48,8 @@ const char* const kProfileHelp =
     "\n"
     "Draws the profile of a line: the mean of the accepted repeats of every window at every\n"
     "station, one curve per window. --log draws the values on a logarithmic axis that is linear\n"
-    "below the cut-off (default 1). Fails when the line has data at fewer than two stations.\n";
+    "below the cut-off (default 1). Fails when the line has data at fewer than two stations.\n"
+    VELDAR_READS_ONLY_HELP;
 
 namespace {
 
@@ -108,7 +110,7 @@ int run_plot(const std::vector<std::string>& args) {
   if (!g.check(error)) return refuse("plot", error);
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
   const std::string coordinate = s.services.display_coordinate();
@@ -160,7 +162,7 @@ int run_profile(const std::vector<std::string>& args) {
   if (!c || *c <= 0.0) return refuse("profile", "--cutoff takes a positive number");
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
   const survey::ChannelDefinition* def = survey::find_channel(slots, channel);

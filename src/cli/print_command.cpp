@@ -34,7 +34,8 @@ const char* const kPrintHelp =
     "veldar-cli workbook writes it) to DIR/line/channel/station.xlsx, with the line and station\n"
     "cut to 8 characters and names that would meet made distinct with _2, _3, ... At least one\n"
     "of --pdf and --save-workbooks is needed. Fails, writing nothing, when a line, channel or\n"
-    "kind is unknown or no station of the chosen channels has readings on the chosen lines.\n";
+    "kind is unknown or no station of the chosen channels has readings on the chosen lines.\n"
+    VELDAR_READS_ONLY_HELP;
 
 namespace {
 
@@ -96,7 +97,7 @@ int run_print(const std::vector<std::string>& args) {
     return refuse("print", "no plot kind chosen for the PDF");
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
   settings.coordinate = s.services.display_coordinate();

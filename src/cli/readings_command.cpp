@@ -22,7 +22,8 @@ const char* const kReadingsHelp =
     "transmitter current (A), the masks (field, A, B, user, user A, user B) and the date.\n"
     "Each filter given must match; NAME is the file's name as stored, or its file name alone\n"
     "when only one stored file has it. The IDs are those the edit command takes. Exit status 1\n"
-    "when no reading matches.\n";
+    "when no reading matches.\n"
+    VELDAR_READS_ONLY_HELP;
 
 namespace {
 
@@ -52,7 +53,7 @@ int run_readings(const std::vector<std::string>& args) {
     return 2;
   }
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   const auto rows = select_readings(s.session.database(), "readings", sel);
   s.state.save_state = app::kSaveStateDeclined;
   s.session.close_database(s.state, s.ui);

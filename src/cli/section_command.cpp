@@ -35,7 +35,8 @@ const char* const kSectionHelp =
     "cells), and the grid drawn with equalised colours. Grids the conductivity with\n"
     "--conductivity. Writes D/appres.xyz (every converted window), D/appres.grd (the grid:\n"
     "512-byte header, single-precision cells, rows from the top), D/appres.bmp and D/appres.png,\n"
-    "replacing them. Fails, leaving only appres.xyz, when 10 points or fewer can be gridded.\n";
+    "replacing them. Fails, leaving only appres.xyz, when 10 points or fewer can be gridded.\n"
+    VELDAR_READS_ONLY_HELP;
 
 namespace {
 
@@ -81,7 +82,7 @@ int run_section(const std::vector<std::string>& args) {
   }
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
   const survey::ChannelDefinition* def = survey::find_channel(slots, channel);

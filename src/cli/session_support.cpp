@@ -7,6 +7,11 @@ bool CliSession::open(const std::string& path) {
   return state.database_open;
 }
 
+bool CliSession::open_for_reading(const std::string& path) {
+  session.open_for_reading(state, ui, path);
+  return state.database_open;
+}
+
 CommonOptions parse_common(const std::vector<std::string>& args) {
   CommonOptions o;
   const std::string coordinate = "--display-coordinate=";

@@ -8,6 +8,11 @@
 #include "app/core/survey_session.hpp"
 #include "cli/terminal_interaction.hpp"
 
+// The last sentence of the help of every command that only reads a survey.
+#define VELDAR_READS_ONLY_HELP                                                                   \
+  "Opens the survey read-only: no backup copy, no clean-up, nothing written to it (a survey\n" \
+  "that needs an upgrade first is opened as the open command opens it).\n"
+
 namespace veldar::cli {
 
 struct CliSession {
@@ -18,6 +23,10 @@ struct CliSession {
   // Opens the database as the program does (backup copy, upgrade, clean-up). False on failure;
   // the reason has been printed.
   bool open(const std::string& path);
+  // Opens the database for a command that only reads it: read-only, without the backup copy
+  // and the clean-up (a survey that needs an upgrade first is opened as above). False on
+  // failure; the reason has been printed.
+  bool open_for_reading(const std::string& path);
 
   TerminalInteraction ui;
   app::NoShellView view;

@@ -19,7 +19,8 @@ const char* const kStatsHelp =
     "lines, stations and cycles, then minimum, maximum, mean, median, relative deviation (%) and\n"
     "standard deviation of the current, the voltage and every window (in micro-units) over the\n"
     "readings not skipped in the field. Excluded lines are left out of everything. Exit status 1\n"
-    "when CHANNEL has no readings or an excluded line is not in the survey.\n";
+    "when CHANNEL has no readings or an excluded line is not in the survey.\n"
+    VELDAR_READS_ONLY_HELP;
 
 int run_stats(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -40,7 +41,7 @@ int run_stats(const std::vector<std::string>& args) {
     return 2;
   }
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   // The page is of a channel with readings, as the window's channel list offers them; any other
   // name would print a page of "N/A" as if it had been computed.

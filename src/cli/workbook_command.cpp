@@ -26,7 +26,8 @@ const char* const kWorkbookHelp =
     "plot kind drawn from the workbook's cells; --kind chooses the sheet shown on opening\n"
     "(default observed). --multi-station and --multi-channel write the mean decays of several\n"
     "stations or channels as pairs of rows and the \"Response Plot\" and \"Decay Plot\" charts.\n"
-    "An existing file is replaced only after the question (--yes answers it).\n";
+    "An existing file is replaced only after the question (--yes answers it).\n"
+    VELDAR_READS_ONLY_HELP;
 
 int run_workbook(const std::vector<std::string>& args) {
   CommonOptions o = parse_common(args);
@@ -51,7 +52,7 @@ int run_workbook(const std::vector<std::string>& args) {
     return refuse("workbook", "a multi plot has only the observed and rate kinds");
 
   CliSession s(o.yes, o.display_coordinate);
-  if (!s.open(operands[0])) return 1;
+  if (!s.open_for_reading(operands[0])) return 1;
   db::Database& db = s.session.database();
   const auto& slots = s.services.header().channels;
   const std::string coordinate = s.services.display_coordinate();

@@ -17,6 +17,11 @@ namespace fs = std::filesystem;
 
 const char* const kDatabaseFilter = "Database Files (*.mdb)|*.mdb|All files (*.*)|*.*";
 const char* const kInUse = "The database is in use by another program";
+
+// A write refused because the connection was opened read-only.
+bool is_read_only_refusal(const db::EngineError& e) {
+  return e.number() < 3000 && (e.number() & 0xff) == 8;  // SQLITE_READONLY
+}
 const char* const kUnapplied =
     "You must either apply new thresholds or clear changes before saving database";
 
@@ -186,6 +191,68 @@ void SurveySession::after_open(ProgramState& state, Interaction& ui, bool opened
   view_.update_recent_files(state.database_path);
 }
 
+bool SurveySession::acceptable_survey_file(Interaction& ui, const std::string& path) const {
+  if (!db::has_mdb_extension(path)) {
+    ui.message("Database file  name extension must be MDB");
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    ui.message("The specified database file does not exist");
+    return false;
+  }
+  if (fs::is_directory(path, ec)) {
+    ui.message("The selected file is a directory, please select another file");
+    return false;
+  }
+  return true;
+}
+
+void SurveySession::open_for_reading(ProgramState& state, Interaction& ui,
+                                     const std::string& path) {
+  if (state.database_open && !close_database(state, ui)) return;
+  if (!acceptable_survey_file(ui, path)) return;
+  open_report_.clear();
+  try {
+    db_ = db::Database::open_read_only(path);
+    if (db::check_known_tables(db_) <= db::kTooFewTables) {
+      db_.close();
+      ui.message("This database does not have the required form");
+      return;
+    }
+    display_coordinate_ = services_.choose_display_coordinate(db_, display_coordinate_);
+    // An upgrade step runs only when something is missing, and on this connection it cannot
+    // write: such a survey is opened the full way. The station table is read as its last writer
+    // left it, as for a new survey (rebuilding it is part of the clean-up).
+    if (!db::upgrade_database(db_, {true, display_coordinate_}).empty()) {
+      db_.close();
+      open_database(state, ui, path);
+      return;
+    }
+    // Writes only into an empty definition table; refused here, which opens the full way below.
+    services_.fill_empty_definitions(db_);
+    read_next_ids();
+    services_.load_survey(db_);
+  } catch (const db::EngineError& e) {
+    db_.close();
+    if (is_read_only_refusal(e)) {
+      open_database(state, ui, path);
+      return;
+    }
+    ui.message(db::is_in_use(e) ? std::string(kInUse)
+                                : "An error occurred while opening the database: " +
+                                      e.description());
+    return;
+  }
+  state.database_path = path;
+  state.database_open = true;
+  state.new_database = false;
+  state.save_state = kSaveStateNone;  // nothing to save or to ask about on leaving
+  state.changes_pending = false;
+  state.thresholds_applied = true;
+  state.header_path = db::header_path_for(path);
+}
+
 void SurveySession::open_database(ProgramState& state, Interaction& ui, const std::string& path) {
   if (state.database_open && !close_database(state, ui)) return;
   step_ = 0;
@@ -198,19 +265,8 @@ void SurveySession::open_database(ProgramState& state, Interaction& ui, const st
     }
     chosen = *picked;
   }
-  if (!db::has_mdb_extension(chosen)) {
-    ui.message("Database file  name extension must be MDB");
-    return;
-  }
+  if (!acceptable_survey_file(ui, chosen)) return;
   std::error_code ec;
-  if (!fs::exists(chosen, ec)) {
-    ui.message("The specified database file does not exist");
-    return;
-  }
-  if (fs::is_directory(chosen, ec)) {
-    ui.message("The selected file is a directory, please select another file");
-    return;
-  }
   if (!is_writable(chosen)) {
     if (ui.ask_yes_no_cancel(
             "The selected file is a read-only, do you wish to create a non-readonly copy?") !=

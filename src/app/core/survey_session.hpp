@@ -64,6 +64,11 @@ class SurveySession : public DatabaseSession {
   bool create_and_open(ProgramState& state, Interaction& ui, const std::string& root_name,
                        const std::string& folder);
 
+  // Opens a survey for work that only reads it: a read-only connection, no backup copy, no
+  // clean-up, nothing written. A survey that needs writing first (an upgrade, a definition
+  // table to fill) is opened as open_database opens it. database_open tells whether it opened.
+  void open_for_reading(ProgramState& state, Interaction& ui, const std::string& path);
+
   // Opens state.database_path (or goes on with the file already open), upgrades and cleans it
   // up. 0 or -1; on failure the file is closed.
   int open_file(ProgramState& state, Interaction& ui);
@@ -94,6 +99,9 @@ class SurveySession : public DatabaseSession {
   void close_after_failure(ProgramState& state);
   void report_failed_step(Interaction& ui, const std::string& description, int number);
   void after_open(ProgramState& state, Interaction& ui, bool opened);
+  // The checks of a chosen file name shared by both ways of opening; false when a message said
+  // why it cannot be opened.
+  bool acceptable_survey_file(Interaction& ui, const std::string& path) const;
   void reload_after_deletion(ProgramState& state, Interaction& ui);
   void read_next_ids();
   void clean_up();

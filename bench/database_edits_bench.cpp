@@ -23,6 +23,8 @@
 namespace {
 
 using bench_timing::cpu_children;
+using bench_timing::durability_pragmas;
+using bench_timing::print_durability;
 using bench_timing::cpu_self;
 using bench_timing::median;
 using bench_timing::since;
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
   const std::string script = path + ".sql";
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
+    // The program's journal_mode and synchronous, which SQLite's defaults would not give the shell.
+    std::fputs(durability_pragmas("DEFAULT").c_str(), f);
     std::fprintf(f,
                  "UPDATE \"Readings Data Table\" SET DataBinary = "
                  "veldar_scale_windows(DataBinary, -1, 1), DataMultiplier = "
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
               inverted, kRuns, turned);
   std::printf("browser invert (open, IDs, edit):  median %.3f s wall, %.3f s CPU\n",
               median(ours_wall), median(ours_cpu));
+  print_durability("both sides", "DEFAULT");
   std::printf("sqlite3 shell, one UPDATE:          median %.3f s wall, %.3f s CPU\n",
               median(shell_wall), median(shell_cpu));
   std::printf("ratio ours / shell: %.2f wall, %.2f CPU (target at most 2)\n",

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_timing.hpp"
 #include "bench/support/quiet_interaction.hpp"
 #include "database/data_binary.hpp"
 #include "database/engine.hpp"
@@ -37,27 +38,10 @@ constexpr int kRounds = 7;
   std::exit(1);
 }
 
-double cpu_self() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double cpu_children() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench_timing::cpu_children;
+using bench_timing::cpu_self;
+using bench_timing::median;
+using bench_timing::since;
 
 void add_channel(veldar::db::Database& db, const std::string& name, float area, int windows,
                  float first) {
@@ -129,7 +113,9 @@ std::string shell_script() {
       "SELECT s.ID, r.ID, r.TxID, r.RxID, r.TransmitterCurrent, r.Gain, r.Mask_B, r.DataBinary "
       "FROM [Station Data Table] AS s INNER JOIN [Readings Data Table] AS r ON r.SurveyLine = "
       "s.SurveyLine AND r.Station = s.Station WHERE r.ReadingDataType = ";
-  return "BEGIN IMMEDIATE;\n" + select + "'Early' ORDER BY s.ID, r.ID;\n" + select +
+  // The program's journal_mode and synchronous, which SQLite's defaults would not give the shell.
+  return bench_timing::durability_pragmas("DEFAULT") + "BEGIN IMMEDIATE;\n" + select +
+         "'Early' ORDER BY s.ID, r.ID;\n" + select +
          "'Late' ORDER BY s.ID, r.ID;\n"
          "INSERT INTO [Readings Data Table] (ID, HeaderID, ReadingID, BlockNumber, RawChannel, "
          "FieldMask, Mask_A, Mask_B, Mask_U, Mask_UA, Mask_UB, ReadingDateTime, SurveyLine, "
@@ -192,6 +178,7 @@ int main() {
   }
   std::printf("merge (silent, median, threshold): %lld merged rows, wall %.3f s, CPU %.3f s\n",
               ours_rows, median(ours_wall), median(ours_cpu));
+  bench_timing::print_durability("both sides", "DEFAULT");
   std::printf("sqlite3 shell, same reads, %lld rows written: wall %.3f s, CPU %.3f s\n",
               shell_rows, median(shell_wall), median(shell_cpu));
   std::printf("ratio merge / shell (medians of %d interleaved rounds): wall %.2f, CPU %.2f "

@@ -241,7 +241,7 @@ inline Figures import_in_child(const std::vector<std::string>& args, const std::
 // blob as hex, a NULL as an empty field), and the script that loads them: .import into a staging
 // table in memory, then one INSERT ... SELECT into [Readings Data Table] turning the hex back
 // into bytes, all in one transaction under the same durability settings as ours. This was the
-// fastest of the forms tried (INSERT statements with X'..' literals took about twice as long).
+// fastest of the forms tried (INSERT statements with X'..' literals took several times as long).
 struct ShellLoad {
   std::string csv;
   std::string script;

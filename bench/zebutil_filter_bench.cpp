@@ -1,5 +1,6 @@
 // FILTER_DATA_CHANNEL of libzebutil.so against a plain running-mean loop written by hand, on the
-// same 16-bit samples into the same REAL output, for half-widths H from 1 to 500, one channel of
+// same 16-bit samples into the same REAL output, for half-widths H from 1 to 1536 (a multiple of
+// 256, where the library guards against means halfway between two REALs), one channel of
 // one and one channel of four. The library is called through dlopen/dlsym by decorated name, as
 // other programs call it. The plain loop keeps an integer running sum, holds the ends at the end
 // values with separate head and tail loops, and multiplies by 1/(2H) once per sample; it is what
@@ -103,7 +104,7 @@ int main() {
     const std::vector<int16_t> raw = samples(nch);
     std::vector<float> ours(static_cast<size_t>(nch) * kSamples);
     std::vector<float> plain(ours.size());
-    for (const int h : {1, 5, 50, 500}) {
+    for (const int h : {1, 5, 50, 500, 1536}) {
       const float freq = freq_for(h);
       const int rate = kRate, ns = kSamples, ich = 1;
       std::vector<bench_timing::Side> sides(2);

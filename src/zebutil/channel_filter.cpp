@@ -1,6 +1,7 @@
 // FILTER_DATA_CHANNEL: running-mean low-pass filter of one channel of raw 16-bit samples.
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "zebutil_filters.h"
 
@@ -9,6 +10,71 @@ namespace {
 // Largest half-width: the INTEGER range. Beyond it the window dwarfs any record anyway, and the
 // running sum stays an exact integer in DOUBLE (|S| < 2^31 * 2^15 * 2).
 constexpr int64_t kMaxHalfWidth = 2147483647;
+
+// OUT = S/H/2 rounded to REAL, S the window's sum. S/H/2 is round(S/(2H)) in DOUBLE (halving
+// is exact), and rounding that to REAL gives the correctly rounded quotient whenever the quotient
+// is not exactly halfway between two REALs. The product with the rounded 1/(2H) lies within 2
+// DOUBLE units of the quotient, and a quotient that is not halfway lies at least 2^-26/H REAL
+// units (more than 2 DOUBLE units while H < 2^26) from every halfway point, so the product
+// rounds to the same REAL. A halfway quotient is an odd multiple of 2^-25 REAL units, which for
+// |S| <= 2H * 2^15 needs 2H divisible by 2^10; so unless H is a multiple of 256 (and not a power
+// of two, whose reciprocal is exact) the product alone is exact. Otherwise a product within 4
+// units of a halfway point (low 29 bits of its significand near 2^28) takes the division.
+enum class Rounding { kProduct, kCheckedProduct, kDivide };
+
+template <Rounding kMode>
+inline float window_mean(int64_t sum, double width, double inv) {
+  const double sd = static_cast<double>(sum);
+  if constexpr (kMode != Rounding::kDivide) {
+    const double q = sd * inv;
+    if constexpr (kMode == Rounding::kProduct) return static_cast<float>(q);
+    uint64_t bits;
+    memcpy(&bits, &q, sizeof bits);
+    if (((bits - ((uint64_t{1} << 28) - 4)) & ((uint64_t{1} << 29) - 1)) > 8)
+      return static_cast<float>(q);
+  }
+  return static_cast<float>(sd / width / 2.0);
+}
+
+// One channel's samples (1-based positions, `stride` apart) and the half-width.
+struct Window {
+  const int16_t* raw;
+  ptrdiff_t stride;
+  int64_t ns, h, first, last;
+  int64_t at(int64_t p) const {  // held at the first and last sample outside 1..NS
+    if (p < 1) return first;
+    if (p > ns) return last;
+    return raw[(p - 1) * stride];
+  }
+};
+
+// Writes the NS means from the running sum s of sample 1's window. Sample i's window is
+// i-H .. i+H-1; after writing it, sample i-H leaves and i+H enters. Only the first H and the
+// last H samples need the held end values.
+template <Rounding kMode>
+void run(const Window& w, int64_t s, float* out) {
+  const int64_t ns = w.ns, h = w.h;
+  const ptrdiff_t stride = w.stride;
+  const int16_t* raw = w.raw;
+  const double width = static_cast<double>(h);
+  const double inv = 1.0 / (2.0 * width);
+  const int64_t head_end = h < ns ? h : ns;
+  const int64_t middle_end = ns - h;
+  int64_t i = 1;
+  for (; i <= head_end; ++i) {
+    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
+    s += w.at(i + h) - w.first;
+  }
+#pragma GCC unroll 4
+  for (; i <= middle_end; ++i) {
+    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
+    s += raw[(i + h - 1) * stride] - raw[(i - h - 1) * stride];
+  }
+  for (; i <= ns; ++i) {
+    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
+    s += w.last - w.at(i - h);
+  }
+}
 
 }  // namespace
 
@@ -39,26 +105,22 @@ ZEB_API void FILTER_DATA_CHANNEL(const void* /*UNUSED*/, const float* FREQ, cons
     return;
   }
 
-  const double first = raw[0];
-  const double last = raw[(ns - 1) * stride];
-  // Sample at position p (1-based), held at the first and last sample's value outside 1..NS.
-  auto at = [&](int64_t p) -> double {
-    if (p < 1) return first;
-    if (p > ns) return last;
-    return raw[(p - 1) * stride];
-  };
-
-  // Window of sample 1: positions 1-H .. H, i.e. H copies of sample 1 and samples 1..H (held
-  // at the last value past NS).
+  // The window sums are integers of at most 2^47 in magnitude: exact in int64 and in DOUBLE.
+  const int64_t first = raw[0];
+  const int64_t last = raw[(ns - 1) * stride];
+  // Window of sample 1: H copies of sample 1, then samples 1..H (held at the last past NS).
   const int64_t inside = h < ns ? h : ns;
-  double s = static_cast<double>(h) * first;
+  int64_t s = h * first;
   for (int64_t p = 1; p <= inside; ++p) s += raw[(p - 1) * stride];
-  s += static_cast<double>(h - inside) * last;
+  s += (h - inside) * last;
 
-  const double width = static_cast<double>(h);
-  for (int64_t i = 1; i <= ns; ++i) {
-    out[(i - 1) * stride] = static_cast<float>(s / width / 2.0);
-    s += at(i + h) - at(i - h);
+  const Window w{raw, stride, ns, h, first, last};
+  if (h >= (int64_t{1} << 26)) {
+    run<Rounding::kDivide>(w, s, out);
+  } else if (h % 256 != 0 || (h & (h - 1)) == 0) {
+    run<Rounding::kProduct>(w, s, out);
+  } else {
+    run<Rounding::kCheckedProduct>(w, s, out);
   }
 }
 ZEB_DECORATED(FILTER_DATA_CHANNEL, 32);

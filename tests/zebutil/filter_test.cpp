@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -170,6 +171,36 @@ TEST(FilterDataChannel, AgreesWithGslMovingMeanWithPaddedEnds) {
   RecordProperty("max_relative_difference_to_gsl", text);
   gsl_vector_free(y);
   gsl_vector_free(x);
+}
+
+// Window means that fall exactly halfway between two REALs must round as S/H/2 in DOUBLE does
+// (to even). With H = 53760 = 105 * 2^9 and samples near 32571.7 the mean S/(2H) is halfway
+// (an odd multiple of 2^-10) whenever S is an odd multiple of 105; there a product with the
+// rounded reciprocal 1/(2H) rounds the wrong way about every second time.
+TEST(FilterDataChannel, HalfwayMeansRoundLikeTheDivision) {
+  const int nch = 1, ns = 20000, ich = 1, rate = 107520;
+  const float freq = 1.0f;  // H = 53760
+  const long long h = 53760;
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign);
+    std::mt19937 rng(5);
+    std::vector<int16_t> raw(ns);
+    for (int16_t& r : raw) r = static_cast<int16_t>(sign * (rng() % 10 < 7 ? 32572 : 32571));
+    Output out(nch, ns);
+    filter()(nullptr, &freq, &rate, &nch, &ns, &ich, raw.data(), out.data());
+    // The definition with an exact integer window sum (the window is too wide to re-add).
+    auto at = [&](long long p) { return raw[std::clamp<long long>(p, 1, ns) - 1]; };
+    long long sum = 0;  // of the window i-H .. i+H-1
+    for (long long p = 1 - h; p <= h; ++p) sum += at(p);
+    int halfway = 0;
+    for (int i = 1; i <= ns; ++i) {
+      const float expected = static_cast<float>(static_cast<double>(sum) / (2.0 * h));
+      EXPECT_EQ(out.at(ich, i), expected) << "sample " << i;
+      if (std::llabs(sum) % 210 == 105) ++halfway;
+      sum += at(i + h) - at(i - h);
+    }
+    EXPECT_GT(halfway, 20);  // the fixture really reaches the case
+  }
 }
 
 struct BadCall {

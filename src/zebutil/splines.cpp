@@ -121,11 +121,32 @@ ZEB_API double CUBVAL(const int* N, const double* TAU, const double* C, const do
   const double* last = C + 4 * static_cast<ptrdiff_t>(n - 1);
   if (x >= TAU[n - 1] || n == 1) return last[0];
 
-  // INTERV over TAU(1..N-1), sharing INTERV's hint.
-  int left = 1;
-  int mflag = 0;
-  zeb::detail::interv_search([TAU](int i) { return TAU[i - 1]; }, n - 1, x,
-                             zeb::detail::interv_hint, left, mflag);
+  // LEFT of INTERV over TAU(1..N-1): as TAU(1) < X < TAU(N), the largest i <= N-1 with
+  // TAU(i) <= X. INTERV's hint is tried first, then the interval after it (points in increasing
+  // order); otherwise a binary search without branches on the data, which costs the same for
+  // points in any order. Either condition is evaluated whole, so that its branch follows the
+  // order of the points and not the comparisons.
+  const int lxt = n - 1;
+  int& hint = zeb::detail::interv_hint;
+  const int i = hint;
+  int left;
+  // (X < TAU(N) already, so TAU(LXT+1) bounds the last interval like any other.)
+  if (i >= 1 && i <= lxt && ((TAU[i - 1] <= x) & (x < TAU[i]))) {
+    left = i;
+  } else if (i >= 1 && i < lxt && ((TAU[i] <= x) & (x < TAU[i + 1]))) {
+    left = i + 1;
+  } else {
+    // base[0] <= X stays true, and LEFT lies among base[0 .. len-1].
+    const double* base = TAU;
+    int len = lxt;
+    while (len > 1) {
+      const int half = len / 2;
+      base = base[half] <= x ? base + half : base;
+      len -= half;
+    }
+    left = static_cast<int>(base - TAU) + 1;
+  }
+  hint = left;
   const double* p = C + 4 * static_cast<ptrdiff_t>(left - 1);
   const double h = x - TAU[left - 1];
   return p[0] + h * (p[1] + h / 2.0 * (p[2] + h / 3.0 * p[3]));

@@ -300,6 +300,35 @@ TEST(CubvalEnds, ResultDoesNotDependOnTheOrderOfEvaluation) {
   }
 }
 
+TEST(CubvalEnds, EveryOrderGivesThePieceOfTheIntervalContainingX) {
+  // The value of the piece on [TAU(i), TAU(i+1)) found by scanning, for points in increasing,
+  // decreasing and random order, knots themselves included, for tables of 2 to 1000 points.
+  std::mt19937 rng(9);
+  for (const int n : {2, 3, 5, 40, 1000}) {
+    SCOPED_TRACE(n);
+    const auto tau = random_abscissae(rng, n);
+    auto c = fit(tau, random_values(rng, n), 0, 0.0, 0, 0.0);
+    std::uniform_real_distribution<double> where(tau.front(), tau.back());
+    std::vector<double> xs(tau.begin(), tau.end());
+    for (int k = 0; k < 2000; ++k) xs.push_back(where(rng));
+    auto expected = [&](double x) {
+      if (x <= tau.front()) return c.c[0];
+      if (x >= tau.back()) return c.c[4 * (n - 1)];
+      int i = 0;
+      while (i + 1 < n - 1 && tau[i + 1] <= x) ++i;
+      const double h = x - tau[i];
+      const double* p = &c.c[4 * i];
+      return p[0] + h * (p[1] + h / 2.0 * (p[2] + h / 3.0 * p[3]));
+    };
+    std::sort(xs.begin(), xs.end());
+    for (double x : xs) ASSERT_EQ(value(tau, c, x), expected(x)) << x;
+    std::reverse(xs.begin(), xs.end());
+    for (double x : xs) ASSERT_EQ(value(tau, c, x), expected(x)) << x;
+    std::shuffle(xs.begin(), xs.end(), rng);
+    for (double x : xs) ASSERT_EQ(value(tau, c, x), expected(x)) << x;
+  }
+}
+
 TEST(CubsplBadInput, FewerThanTwoPointsLeaveTheArrayUntouched) {
   std::vector<double> c(8, 42.0);
   const std::vector<double> tau{1.0, 2.0};

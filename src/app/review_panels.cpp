@@ -273,7 +273,8 @@ void ReviewPanels::build_repeat_panel(QFrame* frame) {
   connect(switch_, &QPushButton::clicked, this, &ReviewPanels::switch_display);
   connect(save_sheet_, &QPushButton::clicked, this, &ReviewPanels::save_sheet);
   connect(print_all_, &QPushButton::clicked, this, [this] {
-    if (c_.print_all) c_.print_all();
+    // The batch reads the survey: the decisions made on this station are stored first.
+    if (c_.print_all && write_masks()) c_.print_all();
   });
   for (QComboBox* box : {value_, kind_})
     connect(box, &QComboBox::currentIndexChanged, this, [this] {

@@ -68,6 +68,19 @@ class ReviewWorkbookTest : public QObject {
                 "(?, ?, ?, 0, 0, ?, 'RAW ', 'RAW ', 'RAW ', '    ', '    ', '    ', 10, 64, ?, 1, ?)",
                 {id, line, station, std::string(channel), id, db::encode_data_binary(values, flags)});
   }
+  ReviewContext context() {
+    ReviewContext c;
+    c.ui = &ui_;
+    c.mainmenu = menu_.get();
+    c.database = [this]() -> db::Database* { return &db_; };
+    c.coordinate = [] { return std::string("Station"); };
+    c.thresholds = [this]() -> const veldar::survey::ThresholdSet& { return set_; };
+    c.channels = [this]() -> const veldar::survey::ChannelSlots& { return slots_; };
+    c.plot_channels = [this]() -> SelectionPair& { return plot_channels_; };
+    c.workbook_mode = [this] { return workbook_mode_; };
+    c.workbook_shown = [this](bool on) { shown_.push_back(on); };
+    return c;
+  }
   QPushButton* button(const char* name) { return menu_->findChild<QPushButton*>(name); }
   void open_plot() {
     panels_->show_overview();
@@ -113,17 +126,7 @@ class ReviewWorkbookTest : public QObject {
     menu_->resize(1000, 700);
     menu_->show_opening_panel(false);
     menu_->show();
-    ReviewContext c;
-    c.ui = &ui_;
-    c.mainmenu = menu_.get();
-    c.database = [this]() -> db::Database* { return &db_; };
-    c.coordinate = [] { return std::string("Station"); };
-    c.thresholds = [this]() -> const veldar::survey::ThresholdSet& { return set_; };
-    c.channels = [this]() -> const veldar::survey::ChannelSlots& { return slots_; };
-    c.plot_channels = [this]() -> SelectionPair& { return plot_channels_; };
-    c.workbook_mode = [this] { return workbook_mode_; };
-    c.workbook_shown = [this](bool on) { shown_.push_back(on); };
-    panels_ = std::make_unique<ReviewPanels>(c);
+    panels_ = std::make_unique<ReviewPanels>(context());
     panels_->load();
   }
   void cleanup() {
@@ -181,6 +184,32 @@ class ReviewWorkbookTest : public QObject {
     panels_->switch_display();
     QCOMPARE(shown_.back(), false);
     QVERIFY(!button("Command_save_sheet")->isVisibleTo(menu_.get()));
+  }
+
+  void printAllStoresThePendingMasksFirst() {
+    // A panel with a batch wired in, on a frame of its own.
+    panels_.reset();
+    menu_ = std::make_unique<MainMenu>();
+    menu_->resize(1000, 700);
+    menu_->show_opening_panel(false);
+    menu_->show();
+    ReviewContext c = context();
+    std::string mask_at_print;
+    c.print_all = [&] {
+      mask_at_print = db_.scalar("SELECT Mask_A || Mask_B || Mask_UA || Mask_UB FROM [Readings Data Table] WHERE ID = 1").as_text();
+    };
+    panels_ = std::make_unique<ReviewPanels>(c);
+    panels_->load();
+    workbook_mode_ = true;
+    open_plot();
+    const std::string before =
+        db_.scalar("SELECT Mask_A || Mask_B || Mask_UA || Mask_UB FROM [Readings Data Table] WHERE ID = 1").as_text();
+    panels_->toggle_repeat(0);  // decided on the panel, not yet written
+    QCOMPARE(db_.scalar("SELECT Mask_A || Mask_B || Mask_UA || Mask_UB FROM [Readings Data Table] WHERE ID = 1").as_text(), before);
+    QPushButton* print_all = button("Command_print_all");
+    QVERIFY(print_all->isEnabled());
+    print_all->click();
+    QVERIFY2(mask_at_print != before, mask_at_print.c_str());  // the batch reads the decision
   }
 
   void multiChannelPlotDrawsOnlyTheSelectedChannels() {

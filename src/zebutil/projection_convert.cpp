@@ -13,12 +13,16 @@ constexpr double kRadPerDeg = M_PI / 180.0;
 
 enum class Kind { kRefused, kTransverseMercator, kLambert, kAlbers, kEquidistant };
 
-// The projection named by PARAMS(1) (read as the nearest integer).
+// PARAMS(1) is read as the nearest integer, halves away from zero (round()); it rounds to a
+// positive k exactly when k - 0.5 <= v < k + 0.5, which is tested without rounding per point.
+bool rounds_to(double v, double k) { return v >= k - 0.5 && v < k + 0.5; }
+
+// The projection named by PARAMS(1).
 Kind kind_of(const double* p) {
-  const double code = round(at(p, kCode));
-  if (code == 3.0) return Kind::kLambert;
-  if (code == 4.0) return Kind::kAlbers;
-  if (code == 5.0) return Kind::kEquidistant;
+  const double code = at(p, kCode);
+  if (rounds_to(code, 3.0)) return Kind::kLambert;
+  if (rounds_to(code, 4.0)) return Kind::kAlbers;
+  if (rounds_to(code, 5.0)) return Kind::kEquidistant;
   return Kind::kTransverseMercator;
 }
 
@@ -52,15 +56,16 @@ ZEB_API void LL2EN(const double* LON, const double* LAT, int* ZONE, double* E, d
   // Written so that a NaN argument is refused as well.
   if (!(fabs(lat) <= 89.0) || !(fabs(lon) <= 180.0) || *ZONE >= 61) return;
   if (at(p, kDegPerRad) == 0.0) return;
-  const double code = round(at(p, kCode));
-  if (code == 0.0 || !isfinite(code)) return;
+  // A code that rounds to 0 (|code| < 0.5), or is not a finite number, names no projection.
+  const double code = at(p, kCode);
+  if (!(fabs(code) >= 0.5) || !isfinite(code)) return;
 
   const Kind kind = kind_of(p);
   double x;
   double y;
   if (kind == Kind::kTransverseMercator) {
     const double width = at(p, kTmZoneWidth);
-    if (code < 3.0 && !(width > 0.0)) return;
+    if (code < 2.5 && !(width > 0.0)) return;  // codes that round below 3
     int zone = *ZONE;
     if (zone < 1) {
       // trunc(z) must come out in 0..60; the comparison on z also keeps an infinite or NaN z

@@ -22,10 +22,17 @@ struct TmConstants {
   double origin_arc = 0.0;  // M0
   double one_minus_e2 = 1.0;
   double rho_factor = 0.0;  // a (1 - e^2)
+  // Reciprocals for the inverse, whose results are defined only to the foot-point tolerance
+  // (the forward keeps its divisions).
+  double inv_one_minus_e2 = 1.0;
+  double inv_rho_factor = 0.0;
+  double inv_a_k0 = 0.0;  // 1 / (a k0)
 };
 
-const TmConstants& constants(const double* p) {
-  static TmConstants c;
+TmConstants tm_constants;
+
+inline const TmConstants& constants(const double* p) {
+  TmConstants& c = tm_constants;
   const double a = at(p, kA), e2 = at(p, kE2), k0 = at(p, kTmK0), lat0 = at(p, kTmLat0);
   if (a != c.a || e2 != c.e2 || k0 != c.k0 || lat0 != c.lat0) {
     c.a = a;
@@ -37,6 +44,9 @@ const TmConstants& constants(const double* p) {
     c.origin_arc = lat0 == 0.0 ? 0.0 : c.series.arc(a, lat0);
     c.one_minus_e2 = 1.0 - e2;
     c.rho_factor = a * (1.0 - e2);
+    c.inv_one_minus_e2 = 1.0 / c.one_minus_e2;
+    c.inv_rho_factor = 1.0 / c.rho_factor;
+    c.inv_a_k0 = 1.0 / (a * k0);
   }
   return c;
 }
@@ -89,14 +99,30 @@ bool tm_inverse(const double* p, double x, double y, double& omega, double& phi)
   // Foot-point latitude: the latitude whose meridian arc is the northing. Newton's method
   // (the derivative of the arc is the meridian radius rho'), started from the footpoint series,
   // which is within 1e-3 m already, so that one correction settles it.
+  // The series' multiple angles come from the sine and cosine of the rectifying latitude mu,
+  // and those of the foot point by turning them through the series' small correction d
+  // (|d| < 0.003 rad, so the sine and cosine of d to d^7 are exact in DOUBLE): one sincos.
   const double target = y / k0 + k.origin_arc;
-  double fp = k.foot.latitude(target);
-  double s = sin(fp);
-  double c = cos(fp);
+  const double mu = target / k.foot.scale;
+  const double sm = sin(mu);
+  const double cm = cos(mu);
+  const double s2 = 2.0 * sm * cm;
+  const double c2 = 1.0 - 2.0 * sm * sm;
+  const double s4 = 2.0 * s2 * c2;
+  const double c4 = 1.0 - 2.0 * s2 * s2;
+  const double s6 = s4 * c2 + c4 * s2;
+  const double s8 = 2.0 * s4 * c4;
+  const double d = k.foot.f2 * s2 + k.foot.f4 * s4 + k.foot.f6 * s6 + k.foot.f8 * s8;
+  const double dd = d * d;
+  const double cos_d = 1.0 - dd * (1.0 / 2.0 - dd * (1.0 / 24.0 - dd * (1.0 / 720.0)));
+  const double sin_d = d * (1.0 - dd * (1.0 / 6.0 - dd * (1.0 / 120.0 - dd * (1.0 / 5040.0))));
+  double fp = mu + d;
+  double s = sm * cos_d + cm * sin_d;
+  double c = cm * cos_d - sm * sin_d;
   double residual = target - k.series.arc(a, fp, s, c);
   if (!(fabs(residual) <= kFootPointTolerance)) {
     double w = 1.0 - e2 * s * s;
-    double step = residual * w * sqrt(w) / k.rho_factor;
+    double step = residual * w * sqrt(w) * k.inv_rho_factor;
     if (fabs(residual) <= 1e-2) {
       // Newton's error after one step is about rho'' r^2 / rho^2: far below the tolerance for a
       // start this close, so the step is taken without evaluating the arc again, and sin and
@@ -115,7 +141,7 @@ bool tm_inverse(const double* p, double x, double y, double& omega, double& phi)
         c = cos(fp);
         residual = target - k.series.arc(a, fp, s, c);
         w = 1.0 - e2 * s * s;
-        step = residual * w * sqrt(w) / k.rho_factor;
+        step = residual * w * sqrt(w) * k.inv_rho_factor;
         ++count;
       }
       if (!(fabs(residual) <= kFootPointTolerance)) return false;
@@ -125,15 +151,18 @@ bool tm_inverse(const double* p, double x, double y, double& omega, double& phi)
   // would still settle, on a "latitude" past the pole.
   if (!(fabs(fp) <= M_PI / 2.0)) return false;
 
+  // The divisions of the series by constants are products with their reciprocals: they
+  // change only the last bits of terms that are themselves corrections below 10^-3 of the result.
   const double w = 1.0 - e2 * s * s;
-  const double nu = a / sqrt(w);
-  const double psi = w / k.one_minus_e2;  // nu' / rho'
+  const double psi = w * k.inv_one_minus_e2;  // nu' / rho'
   const double t = s / c;
   const double t2 = t * t;
   const double t4 = t2 * t2;
   const double t6 = t4 * t2;
-  const double xk = x / (nu * k0);  // x / (nu' k0)
+  const double xk = x * sqrt(w) * k.inv_a_k0;  // x / (nu' k0), nu' = a / sqrt(w)
   const double X = xk * xk;
+  constexpr double k1_2 = 1.0 / 2.0, k1_6 = 1.0 / 6.0, k1_12 = 1.0 / 12.0, k1_20 = 1.0 / 20.0,
+                   k1_30 = 1.0 / 30.0, k1_42 = 1.0 / 42.0, k1_56 = 1.0 / 56.0;
 
   const double lat_terms =
       360.0 * t4 +
@@ -141,18 +170,18 @@ bool tm_inverse(const double* p, double x, double y, double& omega, double& phi)
              psi * (15.0 * (15.0 - 98.0 * t2 + 15.0 * t4) +
                     psi * (8.0 * psi * (11.0 - 24.0 * t2) - 12.0 * (21.0 - 71.0 * t2))));
   // t x^2 / (2 rho' nu' k0^2) = t xk^2 nu' / (2 rho') = t X psi / 2
-  phi = fp - (t * X * psi / 2.0) *
-                 (1.0 - (X / 12.0) *
+  phi = fp - (t * X * psi * k1_2) *
+                 (1.0 - (X * k1_12) *
                             (12.0 * t2 + psi * (9.0 * (1.0 - t2) - 4.0 * psi) -
-                             (X / 30.0) * (lat_terms - (X / 56.0) * (1385.0 + 3633.0 * t2 +
-                                                                     4095.0 * t4 + 1575.0 * t6))));
+                             (X * k1_30) * (lat_terms - (X * k1_56) * (1385.0 + 3633.0 * t2 +
+                                                                       4095.0 * t4 + 1575.0 * t6))));
 
   const double lon_terms =
       24.0 * t4 + psi * (72.0 * t2 + psi * (9.0 - 68.0 * t2 + psi * (24.0 * t2 - 4.0)));
   omega = (xk / c) *
-          (1.0 - (X / 6.0) * (2.0 * t2 + psi -
-                              (X / 20.0) * (lon_terms - (X / 42.0) * (61.0 + 662.0 * t2 +
-                                                                      1320.0 * t4 + 720.0 * t6))));
+          (1.0 - (X * k1_6) * (2.0 * t2 + psi -
+                              (X * k1_20) * (lon_terms - (X * k1_42) * (61.0 + 662.0 * t2 +
+                                                                        1320.0 * t4 + 720.0 * t6))));
   return true;
 }
 

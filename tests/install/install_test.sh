@@ -145,7 +145,10 @@ mkdir -p "$scratch/page"
   </dev/null >"$scratch/page.log" 2>&1
 check "the examples of veldar-cli(1) run: $(tail -5 "$scratch/page.log")" test $? -eq 0
 check "the examples of veldar-cli(1) were found" contains "$commands_of_page" "veldar-cli create demo.mdb"
-for picture in $(grep -o '([a-z0-9-]*\.png)' "$guide" | tr -d '()'); do
+# Its pictures are docs/guide/*.png, named relative to the guide.
+pictures=$(grep -o '](guide/[a-z0-9-]*\.png)' "$guide" | tr -d '()]')
+check "the user guide names its pictures" test -n "$pictures"
+for picture in $pictures; do
   check "the user guide's picture $picture" test -f "$usr/share/doc/veldar/$picture"
 done
 

@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "zebutil_filters.h"
 
 namespace {
@@ -18,16 +20,20 @@ constexpr int64_t kMaxHalfWidth = 2147483647;
 // units (more than 2 DOUBLE units while H < 2^26) from every halfway point, so the product
 // rounds to the same REAL. A halfway quotient is an odd multiple of 2^-25 REAL units, which for
 // |S| <= 2H * 2^15 needs 2H divisible by 2^10; so unless H is a multiple of 256 (and not a power
-// of two, whose reciprocal is exact) the product alone is exact. Otherwise a product within 4
-// units of a halfway point (low 29 bits of its significand near 2^28) takes the division.
+// of two, whose reciprocal is exact) the product alone is exact. Otherwise, with 2H = D 2^t (D
+// odd), a halfway quotient needs |S| >= D 2^24, and only such a product within 4 units of a
+// halfway point (low 29 bits of its significand near 2^28) takes the division.
 enum class Rounding { kProduct, kCheckedProduct, kDivide };
 
 template <Rounding kMode>
-inline float window_mean(int64_t sum, double width, double inv) {
+inline float window_mean(int64_t sum, double width, double inv, uint64_t halfway_limit) {
   const double sd = static_cast<double>(sum);
   if constexpr (kMode != Rounding::kDivide) {
     const double q = sd * inv;
     if constexpr (kMode == Rounding::kProduct) return static_cast<float>(q);
+    // -limit < sum < limit in one comparison
+    if (static_cast<uint64_t>(sum) + halfway_limit - 1 < 2 * halfway_limit - 1)
+      return static_cast<float>(q);
     uint64_t bits;
     memcpy(&bits, &q, sizeof bits);
     if (((bits - ((uint64_t{1} << 28) - 4)) & ((uint64_t{1} << 29) - 1)) > 8)
@@ -58,20 +64,41 @@ void run(const Window& w, int64_t s, float* out) {
   const int16_t* raw = w.raw;
   const double width = static_cast<double>(h);
   const double inv = 1.0 / (2.0 * width);
+  const uint64_t two_h = static_cast<uint64_t>(2 * h);
+  const uint64_t halfway_limit = (two_h >> __builtin_ctzll(two_h)) << 24;  // D 2^24
   const int64_t head_end = h < ns ? h : ns;
   const int64_t middle_end = ns - h;
   int64_t i = 1;
   for (; i <= head_end; ++i) {
-    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
+    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv, halfway_limit);
     s += w.at(i + h) - w.first;
   }
+  auto middle = [&](auto mode, int64_t end) {
 #pragma GCC unroll 4
-  for (; i <= middle_end; ++i) {
-    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
-    s += raw[(i + h - 1) * stride] - raw[(i - h - 1) * stride];
+    for (; i <= end; ++i) {
+      out[(i - 1) * stride] = window_mean<decltype(mode)::value>(s, width, inv, halfway_limit);
+      s += raw[(i + h - 1) * stride] - raw[(i - h - 1) * stride];
+    }
+  };
+  if constexpr (kMode == Rounding::kCheckedProduct) {
+    // A step moves S by at most 65535, so a stretch of sums that cannot reach the halfway
+    // limit is known in advance and takes the bare product.
+    constexpr int64_t kStretch = 256;
+    while (i <= middle_end) {
+      const int64_t end = i + kStretch - 1 < middle_end ? i + kStretch - 1 : middle_end;
+      const uint64_t reach = static_cast<uint64_t>(s < 0 ? -s : s) +
+                             static_cast<uint64_t>(end - i + 1) * 65535u;
+      if (reach < halfway_limit) {
+        middle(std::integral_constant<Rounding, Rounding::kProduct>{}, end);
+      } else {
+        middle(std::integral_constant<Rounding, Rounding::kCheckedProduct>{}, end);
+      }
+    }
+  } else {
+    middle(std::integral_constant<Rounding, kMode>{}, middle_end);
   }
   for (; i <= ns; ++i) {
-    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv);
+    out[(i - 1) * stride] = window_mean<kMode>(s, width, inv, halfway_limit);
     s += w.last - w.at(i - h);
   }
 }

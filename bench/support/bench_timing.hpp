@@ -65,7 +65,7 @@ inline void print_durability(const std::string& who, const std::string& temp_sto
 inline bool print_target(const std::string& name, double value, double target,
                          bool at_most = true) {
   const bool met = at_most ? value <= target : value >= target;
-  std::printf("%s: %.2f (target %s %.2f: %s)\n", name.c_str(), value, at_most ? "<=" : ">=",
+  std::printf("%s: %.3f (target %s %.2f: %s)\n", name.c_str(), value, at_most ? "<=" : ">=",
               target, met ? "met" : "NOT met");
   return met;
 }

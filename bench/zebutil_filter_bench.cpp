@@ -50,14 +50,14 @@ Filter filter() {
   return f;
 }
 
-// A noisy square-wave response in every channel, RAW(NCH, NS).
-std::vector<int16_t> samples(int nch) {
+// A noisy square-wave response of the given amplitude in every channel, RAW(NCH, NS).
+std::vector<int16_t> samples(int nch, double amplitude) {
   std::mt19937 rng(2024);
   std::normal_distribution<double> noise(0.0, 400.0);
   std::vector<int16_t> raw(static_cast<size_t>(nch) * kSamples);
   for (int i = 0; i < kSamples; ++i) {
     for (int c = 0; c < nch; ++c) {
-      const double v = ((i / 2500) % 2 ? 8000.0 : -8000.0) + noise(rng);
+      const double v = ((i / 2500) % 2 ? amplitude : -amplitude) + noise(rng);
       raw[static_cast<size_t>(i) * nch + c] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
     }
   }
@@ -100,11 +100,22 @@ int main() {
   bench_timing::print_speed_header("case", "plain ns/item");
   bool all_met = true;
   std::vector<std::string> gsl_lines;
-  for (const int nch : {1, 4}) {
-    const std::vector<int16_t> raw = samples(nch);
+  // The last case is loud (+-20000): its window means reach the REAL halfway points the
+  // library guards against when H is a multiple of 256 (1536 here).
+  struct Case {
+    int nch;
+    double amplitude;
+    std::vector<int> half_widths;
+  };
+  const Case cases[] = {{1, 8000.0, {1, 5, 50, 500, 1536}},
+                        {4, 8000.0, {1, 5, 50, 500, 1536}},
+                        {1, 20000.0, {500, 1536}}};
+  for (const Case& cs : cases) {
+    const int nch = cs.nch;
+    const std::vector<int16_t> raw = samples(nch, cs.amplitude);
     std::vector<float> ours(static_cast<size_t>(nch) * kSamples);
     std::vector<float> plain(ours.size());
-    for (const int h : {1, 5, 50, 500, 1536}) {
+    for (const int h : cs.half_widths) {
       const float freq = freq_for(h);
       const int rate = kRate, ns = kSamples, ich = 1;
       std::vector<bench_timing::Side> sides(2);
@@ -135,7 +146,7 @@ int main() {
         worst = std::max(worst, std::fabs(static_cast<double>(a) - b));
       }
       char label[64];
-      std::snprintf(label, sizeof label, "NCH %d, H %d", nch, h);
+      std::snprintf(label, sizeof label, "NCH %d, H %d, +-%.0f", nch, h, cs.amplitude);
       all_met &= bench_timing::print_speed(label, sides[0], sides[1],
                                            static_cast<double>(kSamples) * kCallsPerRun, 1.0);
       std::printf("%-40s plain differs in %ld of %d samples (largest %.3g)\n", "", differing,

@@ -6,8 +6,8 @@
 // time and their ratio; and the peak memory of the store pass at 25,000 and 100,000 blocks.
 //
 //   gdp_import_bench [EXTENSION] [RUNS]   the whole comparison (RUNS, default 5)
-//   gdp_import_bench --child BLOCKS DB    one import, as the comparison runs it (prints its figures)
-//   gdp_import_bench --child BLOCKS DB --temp-store-memory
+//   gdp_import_bench --child BLOCKS DB    one import, as the comparison runs it (prints its
+//   figures) gdp_import_bench --child BLOCKS DB --temp-store-memory
 //                                         the same with the savepoint journals kept in memory
 //                                         (PRAGMA temp_store = MEMORY), to weigh that setting
 //
@@ -121,11 +121,13 @@ int main(int argc, char** argv) {
   bench_timing::print_target("  scan pass (the parse), MB/s of file by CPU",
                              bytes / 1e6 / c.scan_series.cpu_median(), 300, false);
   print_peak_memory(c.ours, "100,000 readings", large, "400,000 readings");
-  std::printf("peak RSS of the import process (ru_maxrss: setup, scan, store), 25,000 blocks:  "
-              "%6.1f MB\n",
-              c.ours.maxrss_kb / 1024.0);
-  std::printf("peak RSS of the import process (ru_maxrss: setup, scan, store), 100,000 blocks: "
-              "%6.1f MB\n",
-              large.maxrss_kb / 1024.0);
+  std::printf(
+      "peak RSS of the import process (ru_maxrss: setup, scan, store), 25,000 blocks:  "
+      "%6.1f MB\n",
+      c.ours.maxrss_kb / 1024.0);
+  std::printf(
+      "peak RSS of the import process (ru_maxrss: setup, scan, store), 100,000 blocks: "
+      "%6.1f MB\n",
+      large.maxrss_kb / 1024.0);
   return 0;
 }

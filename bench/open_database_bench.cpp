@@ -39,10 +39,9 @@ namespace fs = std::filesystem;
 
 // The survey as the program leaves it: the default thresholds stored and applied.
 std::string survey_master(int lines) {
-  const std::string path =
-      (fs::path(master_database(lines)).parent_path() /
-       ("open-survey-" + std::to_string(lines) + "-lines.mdb"))
-          .string();
+  const std::string path = (fs::path(master_database(lines)).parent_path() /
+                            ("open-survey-" + std::to_string(lines) + "-lines.mdb"))
+                               .string();
   if (fs::exists(path)) return path;
   const std::string partial = path + ".partial";
   fs::copy_file(master_database(lines), partial, fs::copy_options::overwrite_existing);
@@ -111,10 +110,11 @@ int main(int argc, char** argv) {
     veldar::db::Database db = veldar::db::Database::open(master);
     readings = db.scalar("SELECT COUNT(*) FROM [Readings Data Table]").as_int();
   }
-  const std::string shell_script = durability_pragmas("DEFAULT") + ".backup '" +
-                                   veldar::db::backup_path((fs::path(master).parent_path() / "open-shell.mdb").string()) +
-                                   "'\nSELECT COUNT(*), SUM(length(DataBinary)), "
-                                   "SUM(TransmitterCurrent) FROM \"Readings Data Table\";\n";
+  const std::string shell_script =
+      durability_pragmas("DEFAULT") + ".backup '" +
+      veldar::db::backup_path((fs::path(master).parent_path() / "open-shell.mdb").string()) +
+      "'\nSELECT COUNT(*), SUM(length(DataBinary)), "
+      "SUM(TransmitterCurrent) FROM \"Readings Data Table\";\n";
   Series ours, shell;
   for (int run = 0; run < runs; ++run) {
     const std::string a = warm_copy(master, "open-ours.mdb");
@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
     if (time_shell_script(b, shell_script, extension) < 0) fail("the sqlite3 shell failed");
     shell.add(since(t0), cpu_children() - c0);
     remove_survey(b);
-    std::printf("run %d: veldar-cli open %.2f s (CPU %.2f s), shell .backup and scan %.2f s "
-                "(CPU %.2f s)\n",
-                run + 1, w, c, shell.wall.back(), shell.cpu.back());
+    std::printf(
+        "run %d: veldar-cli open %.2f s (CPU %.2f s), shell .backup and scan %.2f s "
+        "(CPU %.2f s)\n",
+        run + 1, w, c, shell.wall.back(), shell.cpu.back());
     std::fflush(stdout);
   }
   // Commands that only read: the survey is opened once by the program beforehand, as a user's
@@ -151,19 +152,22 @@ int main(int argc, char** argv) {
   print_durability("ours (the program's connection)", "DEFAULT");
   print_durability("sqlite3 shell", "DEFAULT");
   std::printf("medians of %d interleaved runs:\n", runs);
-  std::printf("  veldar-cli open (backup, upgrade, clean-up, stations, thresholds): %.2f s wall, "
-              "%.2f s CPU\n",
-              ours.wall_median(), ours.cpu_median());
-  std::printf("  sqlite3 shell, .backup of the file and one scan of the readings:  %.2f s wall, "
-              "%.2f s CPU\n",
-              shell.wall_median(), shell.cpu_median());
+  std::printf(
+      "  veldar-cli open (backup, upgrade, clean-up, stations, thresholds): %.2f s wall, "
+      "%.2f s CPU\n",
+      ours.wall_median(), ours.cpu_median());
+  std::printf(
+      "  sqlite3 shell, .backup of the file and one scan of the readings:  %.2f s wall, "
+      "%.2f s CPU\n",
+      shell.wall_median(), shell.cpu_median());
   print_ratio("  open / shell", ours, shell, 1.5);
   std::printf("commands that only read, medians of %d runs:\n", runs);
   std::printf("  veldar-cli header:    %.3f s wall, %.3f s CPU\n", header.wall_median(),
               header.cpu_median());
   print_target("  header start, wall (s)", header.wall_median(), 0.100);
-  std::printf("  veldar-cli stats Ch1: %.3f s wall, %.3f s CPU (the statistics of 100,000 "
-              "readings included)\n",
-              stats.wall_median(), stats.cpu_median());
+  std::printf(
+      "  veldar-cli stats Ch1: %.3f s wall, %.3f s CPU (the statistics of 100,000 "
+      "readings included)\n",
+      stats.wall_median(), stats.cpu_median());
   return 0;
 }

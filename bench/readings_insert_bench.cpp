@@ -69,22 +69,12 @@ struct Timing {
   std::string settings;
 };
 
-// "journal_mode = ..., synchronous = ..., temp_store = ..." of a connection, from the values
-// `get` reads for a PRAGMA.
-template <typename Get>
-std::string settings_of(Get get) {
-  static const char* const kSync[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
-  static const char* const kTemp[] = {"DEFAULT", "FILE", "MEMORY"};
-  return "journal_mode = " + get("PRAGMA journal_mode") +
-         ", synchronous = " + kSync[std::atoi(get("PRAGMA synchronous").c_str()) & 3] +
-         ", temp_store = " + kTemp[std::atoi(get("PRAGMA temp_store").c_str()) % 3];
-}
-
 Timing run_adapter(const std::string& path, const std::vector<Row>& rows) {
   using namespace veldar::db;
   Database db = Database::open(path);
   Timing t;
-  t.settings = settings_of([&](const char* sql) { return db.scalar(sql).as_text(); });
+  t.settings =
+      bench_timing::connection_settings([&](const char* sql) { return db.scalar(sql).as_text(); });
   auto t0 = std::chrono::steady_clock::now();
   const double c0 = bench_timing::cpu_self();
   {
@@ -138,11 +128,12 @@ Timing run_plain(const std::string& path, const std::vector<Row>& rows) {
   sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = NORMAL", nullptr, nullptr,
                nullptr);
   Timing t;
-  t.settings = settings_of([db](const char* sql) {
+  t.settings = bench_timing::connection_settings([db](const char* sql) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     std::string v;
-    if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (sqlite3_step(st) == SQLITE_ROW)
+      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return v;
   });
@@ -232,8 +223,8 @@ int main(int argc, char** argv) {
     plain.add(tp.wall, tp.cpu);
     adapter_settings = ta.settings;
     plain_settings = tp.settings;
-    std::printf("run %d: dynaset %.3f s (CPU %.3f s), plain INSERT %.3f s (CPU %.3f s)\n",
-                run + 1, ta.wall, ta.cpu, tp.wall, tp.cpu);
+    std::printf("run %d: dynaset %.3f s (CPU %.3f s), plain INSERT %.3f s (CPU %.3f s)\n", run + 1,
+                ta.wall, ta.cpu, tp.wall, tp.cpu);
     std::fflush(stdout);
   }
   std::printf("rows: %d, windows per reading: %d (rows built beforehand, not timed)\n", kRows,
@@ -246,7 +237,8 @@ int main(int argc, char** argv) {
   std::printf("  plain prepared INSERT (C API): %.3f s wall, %.3f s CPU, %.0f rows/s by CPU\n",
               plain.wall_median(), plain.cpu_median(), kRows / plain.cpu_median());
   std::printf("  rate dynaset / plain: wall %.2f, CPU %.2f\n",
-              plain.wall_median() / adapter.wall_median(), plain.cpu_median() / adapter.cpu_median());
+              plain.wall_median() / adapter.wall_median(),
+              plain.cpu_median() / adapter.cpu_median());
   print_target("  by CPU", plain.cpu_median() / adapter.cpu_median(), 0.85, false);
   std::printf("peak resident memory of the process (the rows held beforehand included): %ld MB\n",
               peak_mb());

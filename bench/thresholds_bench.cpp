@@ -44,8 +44,8 @@ std::string number(double v) {
 std::string hand_written(const survey::ThresholdSet& set) {
   std::vector<std::string> fail;
   if (set.is_set(0)) {
-    fail.push_back("(TransmitterCurrent > -1e32 AND TransmitterCurrent < " +
-                   number(set.values[0]) + ")");
+    fail.push_back("(TransmitterCurrent > -1e32 AND TransmitterCurrent < " + number(set.values[0]) +
+                   ")");
   }
   if (set.is_set(1)) {
     fail.push_back("TransmitterCurrent > " + number(std::max(set.values[1], -1e32f)));
@@ -64,15 +64,16 @@ std::string hand_written(const survey::ThresholdSet& set) {
       "(CASE WHEN Mask_UA = 'RAWA' THEN 'RAWA' ELSE 'SKP ' END) "
       "WHEN Mask_U IS NOT 'RAW' AND FieldMask = 'SKPF' THEN "
       "(CASE WHEN Mask_UA = 'RAWA' THEN 'RAWA' ELSE 'SKPF' END) "
-      "WHEN " + fails + " THEN (CASE WHEN Mask_UA = 'RAWA' THEN 'RAWA' ELSE 'SKPA' END) "
+      "WHEN " +
+      fails +
+      " THEN (CASE WHEN Mask_UA = 'RAWA' THEN 'RAWA' ELSE 'SKPA' END) "
       "WHEN Mask_UA = 'SKP' THEN 'SKP ' ELSE 'RAW ' END";
   std::string counts;
   for (int i = 0, k = 0; i < 3; ++i) {
     counts += std::string(i ? ", " : "") +
               (set.is_set(i) ? "SUM(" + fail[static_cast<std::size_t>(k++)] + ")" : "0");
   }
-  const std::string first_mask =
-      "rowid = (SELECT min(rowid) FROM \"Mask Definition Table\")";
+  const std::string first_mask = "rowid = (SELECT min(rowid) FROM \"Mask Definition Table\")";
   std::string s = durability_pragmas("DEFAULT") + "BEGIN;\n";
   s += "UPDATE \"Readings Data Table\" SET Mask_A = " + a + " WHERE Mask_A IS NOT (" + a +
        ") COLLATE BINARY;\n";
@@ -84,8 +85,9 @@ std::string hand_written(const survey::ThresholdSet& set) {
     const std::string usable_a =
         "substr(Mask_A, 1, 3) = 'RAW' AND NOT ReadingDataType LIKE '*MERGED*'";
     s += "CREATE TEMP TABLE short AS SELECT SurveyLine, Station FROM \"Readings Data Table\" "
-         "WHERE " + usable_a + " GROUP BY SurveyLine, Station HAVING COUNT(*) < " +
-         number(set.values[3]) + ";\n";
+         "WHERE " +
+         usable_a + " GROUP BY SurveyLine, Station HAVING COUNT(*) < " + number(set.values[3]) +
+         ";\n";
     s += "UPDATE \"Readings Data Table\" SET Mask_B = 'SKPB' WHERE " + usable_a +
          " AND (SurveyLine, Station) IN (SELECT SurveyLine, Station FROM temp.short);\n";
   }
@@ -98,7 +100,8 @@ std::string hand_written(const survey::ThresholdSet& set) {
   s += "UPDATE \"Station Data Table\" AS S SET NumberRepeats = COALESCE((SELECT n FROM "
        "temp.usable AS u WHERE u.SurveyLine = S.SurveyLine AND u.Station = S.Station), 0);\n";
   s += "UPDATE \"Mask Definition Table\" SET Failed_3 = (SELECT COUNT(*) FROM \"Station Data "
-       "Table\" WHERE NumberRepeats <= 0) WHERE " + first_mask + ";\n";
+       "Table\" WHERE NumberRepeats <= 0) WHERE " +
+       first_mask + ";\n";
   s += "COMMIT;\n";
   return s;
 }
@@ -119,11 +122,7 @@ Ours run_ours(const std::string& path) {
   if (!survey::apply_thresholds(db, r.set, "Station", ui)) std::exit(1);
   r.cpu = cpu_self() - c0;
   r.wall = since(t0);
-  static const char* const kSync[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
-  static const char* const kTemp[] = {"DEFAULT", "FILE", "MEMORY"};
-  r.settings = "journal_mode = " + db.scalar("PRAGMA journal_mode").as_text() +
-               ", synchronous = " + kSync[db.scalar("PRAGMA synchronous").as_int() & 3] +
-               ", temp_store = " + kTemp[db.scalar("PRAGMA temp_store").as_int() % 3];
+  r.settings = connection_settings([&](const char* sql) { return db.scalar(sql).as_text(); });
   return r;
 }
 
@@ -133,17 +132,20 @@ long long differences(const std::string& a, const std::string& b) {
   veldar::db::Database db = veldar::db::Database::open(a);
   db.execute("ATTACH DATABASE ? AS other", {b});
   long long n =
-      db.scalar("SELECT COUNT(*) FROM main.[Readings Data Table] AS x JOIN other.[Readings Data "
-                "Table] AS y ON x.ID = y.ID WHERE x.Mask_A IS NOT y.Mask_A COLLATE BINARY OR "
-                "x.Mask_B IS NOT y.Mask_B COLLATE BINARY")
+      db.scalar(
+            "SELECT COUNT(*) FROM main.[Readings Data Table] AS x JOIN other.[Readings Data "
+            "Table] AS y ON x.ID = y.ID WHERE x.Mask_A IS NOT y.Mask_A COLLATE BINARY OR "
+            "x.Mask_B IS NOT y.Mask_B COLLATE BINARY")
           .as_int();
-  n += db.scalar("SELECT COUNT(*) FROM main.[Station Data Table] AS x JOIN other.[Station Data "
-                 "Table] AS y ON x.ID = y.ID WHERE x.NumberRepeats IS NOT y.NumberRepeats")
+  n += db.scalar(
+             "SELECT COUNT(*) FROM main.[Station Data Table] AS x JOIN other.[Station Data "
+             "Table] AS y ON x.ID = y.ID WHERE x.NumberRepeats IS NOT y.NumberRepeats")
            .as_int();
-  n += db.scalar("SELECT COUNT(*) FROM main.[Mask Definition Table] AS x JOIN other.[Mask "
-                 "Definition Table] AS y ON x.rowid = y.rowid WHERE x.Failed_0 IS NOT y.Failed_0 "
-                 "OR x.Failed_1 IS NOT y.Failed_1 OR x.Failed_2 IS NOT y.Failed_2 OR x.Failed_3 "
-                 "IS NOT y.Failed_3")
+  n += db.scalar(
+             "SELECT COUNT(*) FROM main.[Mask Definition Table] AS x JOIN other.[Mask "
+             "Definition Table] AS y ON x.rowid = y.rowid WHERE x.Failed_0 IS NOT y.Failed_0 "
+             "OR x.Failed_1 IS NOT y.Failed_1 OR x.Failed_2 IS NOT y.Failed_2 OR x.Failed_3 "
+             "IS NOT y.Failed_3")
            .as_int();
   db.execute("DETACH DATABASE other");
   return n;
@@ -179,8 +181,9 @@ int main(int argc, char** argv) {
       veldar::db::Database db = veldar::db::Database::open(ours_path);
       short_readings =
           db.scalar("SELECT COUNT(*) FROM [Readings Data Table] WHERE Mask_B = 'SKPB'").as_int();
-      short_stations = db.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT SurveyLine, Station "
-                                 "FROM [Readings Data Table] WHERE Mask_B = 'SKPB')")
+      short_stations = db.scalar(
+                             "SELECT COUNT(*) FROM (SELECT DISTINCT SurveyLine, Station "
+                             "FROM [Readings Data Table] WHERE Mask_B = 'SKPB')")
                            .as_int();
       stations = db.scalar("SELECT COUNT(*) FROM [Station Data Table]").as_int();
     }
@@ -191,22 +194,26 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   const auto& set = last.set;
-  std::printf("thresholds: current below %g, above %g, cycles below %g, usable readings per "
-              "station below %g\n",
-              set.values[0], set.values[1], set.values[2], set.values[3]);
-  std::printf("failures: current low %lld, high %lld, cycles %lld, stations without a usable "
-              "repeat %lld\n",
-              set.failed[0], set.failed[1], set.failed[2], set.failed[3]);
-  std::printf("stations that fall short of the minimum: %lld of %lld (%lld readings marked "
-              "SKPB)\n",
-              short_stations, stations, short_readings);
+  std::printf(
+      "thresholds: current below %g, above %g, cycles below %g, usable readings per "
+      "station below %g\n",
+      set.values[0], set.values[1], set.values[2], set.values[3]);
+  std::printf(
+      "failures: current low %lld, high %lld, cycles %lld, stations without a usable "
+      "repeat %lld\n",
+      set.failed[0], set.failed[1], set.failed[2], set.failed[3]);
+  std::printf(
+      "stations that fall short of the minimum: %lld of %lld (%lld readings marked "
+      "SKPB)\n",
+      short_stations, stations, short_readings);
   if (short_stations == 0) {
     std::fprintf(stderr, "no station falls short: the case is not exercised\n");
     return 1;
   }
-  std::printf("results equal (masks of every reading, repeats of every station, failure "
-              "counts): %s\n",
-              diff == 0 ? "yes" : ("NO, " + std::to_string(diff) + " differences").c_str());
+  std::printf(
+      "results equal (masks of every reading, repeats of every station, failure "
+      "counts): %s\n",
+      diff == 0 ? "yes" : ("NO, " + std::to_string(diff) + " differences").c_str());
   std::printf("ours: %s (as the program's connection has them)\n", last.settings.c_str());
   print_durability("sqlite3 shell", "DEFAULT");
   std::printf("medians of %d interleaved runs:\n", runs);

@@ -4,8 +4,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -60,13 +62,26 @@ inline void print_durability(const std::string& who, const std::string& temp_sto
               temp_store.c_str());
 }
 
+// "journal_mode = ..., synchronous = ..., temp_store = ..." of a connection, from the text `get`
+// reads for a PRAGMA statement.
+template <typename Get>
+std::string connection_settings(Get get) {
+  static const char* const kSync[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+  static const char* const kTemp[] = {"DEFAULT", "FILE", "MEMORY"};
+  std::string mode = get("PRAGMA journal_mode");
+  for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "journal_mode = " + mode +
+         ", synchronous = " + kSync[std::atoi(get("PRAGMA synchronous").c_str()) & 3] +
+         ", temp_store = " + kTemp[std::atoi(get("PRAGMA temp_store").c_str()) % 3];
+}
+
 // "name: VALUE (target <= T: met)" for a figure that must stay at or under `target`
 // (`at_most`) or reach it; returns whether it is met.
 inline bool print_target(const std::string& name, double value, double target,
                          bool at_most = true) {
   const bool met = at_most ? value <= target : value >= target;
-  std::printf("%s: %.3f (target %s %.2f: %s)\n", name.c_str(), value, at_most ? "<=" : ">=",
-              target, met ? "met" : "NOT met");
+  std::printf("%s: %.3f (target %s %.2f: %s)\n", name.c_str(), value, at_most ? "<=" : ">=", target,
+              met ? "met" : "NOT met");
   return met;
 }
 

@@ -193,8 +193,8 @@ struct Figures {
   double cpu = 0;
   long store_hwm_kb = 0;  // VmHWM of the store pass alone
   long log_lines = 0;
-  long maxrss_kb = 0;     // ru_maxrss of the whole child (setup, scan and store)
-  double scan_wall = 0;   // the scan pass alone (part of wall and cpu)
+  long maxrss_kb = 0;    // ru_maxrss of the whole child (setup, scan and store)
+  double scan_wall = 0;  // the scan pass alone (part of wall and cpu)
   double scan_cpu = 0;
 };
 
@@ -249,12 +249,35 @@ struct ShellLoad {
 };
 
 inline ShellLoad shell_load(const std::string& db_path) {
-  static const char* const kColumns[] = {
-      "HeaderID", "ReadingID", "BlockNumber", "RawChannel", "FieldMask", "Mask_A", "Mask_B",
-      "Mask_U", "Mask_UA", "Mask_UB", "ReadingDateTime", "SurveyLine", "TransmitterCurrent",
-      "NumberCycles", "ReadingVoltage", "ReadingFrequency", "ReadingDataType", "Gain", "Station",
-      "TxID", "RxID", "Attenuator", "Filter", "SoftwareVersion", "SelfPotential",
-      "ContactResistance", "DataMultiplier", "DataBinary", "ID"};
+  static const char* const kColumns[] = {"HeaderID",
+                                         "ReadingID",
+                                         "BlockNumber",
+                                         "RawChannel",
+                                         "FieldMask",
+                                         "Mask_A",
+                                         "Mask_B",
+                                         "Mask_U",
+                                         "Mask_UA",
+                                         "Mask_UB",
+                                         "ReadingDateTime",
+                                         "SurveyLine",
+                                         "TransmitterCurrent",
+                                         "NumberCycles",
+                                         "ReadingVoltage",
+                                         "ReadingFrequency",
+                                         "ReadingDataType",
+                                         "Gain",
+                                         "Station",
+                                         "TxID",
+                                         "RxID",
+                                         "Attenuator",
+                                         "Filter",
+                                         "SoftwareVersion",
+                                         "SelfPotential",
+                                         "ContactResistance",
+                                         "DataMultiplier",
+                                         "DataBinary",
+                                         "ID"};
   constexpr int kCount = static_cast<int>(std::size(kColumns));
   ShellLoad load;
   load.csv = db_path + ".csv";
@@ -265,8 +288,8 @@ inline ShellLoad shell_load(const std::string& db_path) {
   veldar::db::register_dialect_functions(db);
   sqlite3_stmt* st = nullptr;
   check(sqlite3_prepare_v2(
-            db, ("SELECT " + names + " FROM \"Readings Data Table\" ORDER BY ID").c_str(), -1,
-            &st, nullptr),
+            db, ("SELECT " + names + " FROM \"Readings Data Table\" ORDER BY ID").c_str(), -1, &st,
+            nullptr),
         db);
   std::FILE* out = std::fopen(load.csv.c_str(), "wb");
   if (out == nullptr) fail("cannot write " + load.csv);
@@ -419,16 +442,17 @@ inline void print_summary(const std::string& title, const Comparison& c, const c
   using namespace bench_timing;
   std::printf("%smedians of %d interleaved runs, 100,000 %s:\n", title.c_str(), c.runs, unit);
   print_durability("  both sides");
-  std::printf("  ours, scan and store passes (%lld readings, %ld log lines): %.2f s wall, %.2f s "
-              "CPU\n",
-              c.ours.readings, c.ours.log_lines, c.ours_series.wall_median(),
-              c.ours_series.cpu_median());
+  std::printf(
+      "  ours, scan and store passes (%lld readings, %ld log lines): %.2f s wall, %.2f s "
+      "CPU\n",
+      c.ours.readings, c.ours.log_lines, c.ours_series.wall_median(), c.ours_series.cpu_median());
   std::printf("    of which the scan pass: %.2f s wall, %.2f s CPU, %.0f MB/s of file by CPU\n",
               c.scan_series.wall_median(), c.scan_series.cpu_median(),
               file_bytes / 1e6 / c.scan_series.cpu_median());
-  std::printf("  sqlite3 shell, .import of the same %lld rows (CSV, blob as hex) into a staging "
-              "table and INSERT ... SELECT unhex(): %.2f s wall, %.2f s CPU\n",
-              c.shell.readings, c.shell_series.wall_median(), c.shell_series.cpu_median());
+  std::printf(
+      "  sqlite3 shell, .import of the same %lld rows (CSV, blob as hex) into a staging "
+      "table and INSERT ... SELECT unhex(): %.2f s wall, %.2f s CPU\n",
+      c.shell.readings, c.shell_series.wall_median(), c.shell_series.cpu_median());
   std::printf("  the shell's rows equal ours: %s\n", c.same_rows ? "yes" : "NO");
   print_ratio("  ours / shell (the issue's target, set for GDP)", c.ours_series, c.shell_series,
               1.3);

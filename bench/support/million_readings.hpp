@@ -136,7 +136,6 @@ inline void generate(const std::string& path, int lines = kLines) {
   }
 }
 
-
 // The master copy of `lines` lines, generated when missing.
 inline std::string master_database(int lines = kLines) {
   namespace fs = std::filesystem;

@@ -56,19 +56,6 @@ std::string survey_master(int lines) {
   return path;
 }
 
-// A copy of `master` named `name` beside it, read once so that every copy starts in the page
-// cache alike.
-std::string warm_copy(const std::string& master, const std::string& name) {
-  const std::string path = (fs::path(master).parent_path() / name).string();
-  fs::copy_file(master, path, fs::copy_options::overwrite_existing);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  std::vector<char> buf(1 << 20);
-  while (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
-  }
-  std::fclose(f);
-  return path;
-}
-
 // The survey and what opening it leaves beside it (the backup copy, the header file).
 void remove_survey(const std::string& path) {
   for (const char* tail : {"", "-journal", ".sql"}) fs::remove(path + tail);

@@ -156,10 +156,10 @@ inline std::string master_database(int lines = kLines) {
   return master;
 }
 
-// A fresh copy of the master, read once so that every copy starts in the page cache alike.
-inline std::string fresh_copy(const std::string& name, int lines = kLines) {
+// A copy of `master` named `name` beside it, read once so that every copy starts in the page
+// cache alike.
+inline std::string warm_copy(const std::string& master, const std::string& name) {
   namespace fs = std::filesystem;
-  const std::string master = master_database(lines);
   const std::string path = (fs::path(master).parent_path() / name).string();
   fs::copy_file(master, path, fs::copy_options::overwrite_existing);
   std::ifstream in(path, std::ios::binary);
@@ -167,6 +167,11 @@ inline std::string fresh_copy(const std::string& name, int lines = kLines) {
   while (in.read(buf.data(), static_cast<std::streamsize>(buf.size()))) {
   }
   return path;
+}
+
+// A fresh copy of the master of `lines` lines.
+inline std::string fresh_copy(const std::string& name, int lines = kLines) {
+  return warm_copy(master_database(lines), name);
 }
 
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {

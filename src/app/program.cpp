@@ -153,9 +153,10 @@ int run_program(Interaction& ui, const std::vector<std::string>& args,
   interpolation_context.database = [&]() -> veldar::db::Database* {
     return session.database().is_open() ? &session.database() : nullptr;
   };
-  interpolation_context.select_target_windows = [&](const std::string& target) {
+  // The time-channel editor on one channel; what it writes becomes the survey's definitions.
+  auto edit_time_channels = [&](const std::string& channel) {
     std::vector<std::string> entries = app::time_channel_menu_entries(antenna_names());
-    app::TimeChannelsForm editor(session.database(), target, entries,
+    app::TimeChannelsForm editor(session.database(), channel, entries,
                                  form.shell().state().changes_pending, ui, &form);
     if (!editor.loaded()) return;
     editor.exec();
@@ -164,6 +165,7 @@ int run_program(Interaction& ui, const std::vector<std::string>& args,
       form.set_time_channels(antenna_names());
     }
   };
+  interpolation_context.select_target_windows = edit_time_channels;
   interpolation_context.readings_changed = [&] {
     form.shell().state().changes_pending = true;
     form.shell().state().thresholds_applied = false;
@@ -442,16 +444,7 @@ int run_program(Interaction& ui, const std::vector<std::string>& args,
     form.set_time_channels(antenna_names());
   });
   QObject::connect(&form, &app::MainForm::timeChannelChosen, [&](const QString& name) {
-    if (!session.database().is_open()) return;
-    std::vector<std::string> entries = app::time_channel_menu_entries(antenna_names());
-    app::TimeChannelsForm editor(session.database(), name.toStdString(), entries,
-                                 form.shell().state().changes_pending, ui, &form);
-    if (!editor.loaded()) return;
-    editor.exec();
-    if (editor.written()) {
-      services.header().channels = veldar::survey::load_channel_definitions(session.database());
-      form.set_time_channels(antenna_names());
-    }
+    if (session.database().is_open()) edit_time_channels(name.toStdString());
   });
   services.on_data_changed = [&] {
     statistics_panel.mark_stale();

@@ -45,10 +45,14 @@ using veldar::testing::RecordingInteraction;
 namespace {
 
 // Answers the modal forms the window opens, in order: each step waits for the next form of its
-// kind to be the active modal window and works it as the person would, closing it.
+// kind to be the active modal window and works it as the person would, closing it. A form no
+// step waits for is closed and named in stray(), so that the walk never hangs on it.
 class ModalScript : public QObject {
  public:
-  ModalScript() { connect(&timer_, &QTimer::timeout, this, [this] { poll(); }); }
+  ModalScript() {
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start(20);
+  }
   template <class Form>
   void then(std::function<void(Form&)> step) {
     steps_.push_back([step](QWidget* w) {
@@ -60,22 +64,25 @@ class ModalScript : public QObject {
       if (form->isVisible()) form->done(QDialog::Rejected);
       return true;
     });
-    if (!timer_.isActive()) timer_.start(20);
   }
   bool done() const { return steps_.empty(); }
+  const QStringList& stray() const { return stray_; }
 
  private:
   void poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || steps_.empty() || modal == handled_) return;
-    if (steps_.front()(modal)) {
-      handled_ = modal;
+    if (modal == nullptr || modal == handled_) return;
+    handled_ = modal;
+    if (!steps_.empty() && steps_.front()(modal)) {
       steps_.pop_front();
+      return;
     }
-    if (steps_.empty()) timer_.stop();
+    stray_ << QString::fromLatin1(modal->metaObject()->className());
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
   }
   std::deque<std::function<bool(QWidget*)>> steps_;
   QPointer<QWidget> handled_;
+  QStringList stray_;
   QTimer timer_;
 };
 
@@ -158,6 +165,7 @@ class UserGuideTest : public QObject {
     QCOMPARE(status, 0);
     QVERIFY2(ui_.unexpected.empty(), ui_.unexpected.empty() ? "" : ui_.unexpected[0].c_str());
     QVERIFY(modals_.done());
+    QVERIFY2(modals_.stray().isEmpty(), qPrintable(modals_.stray().join(' ')));
     // Every picture the guide shows was written.
     for (const QString& name : written_) {
       QVERIFY2(QFileInfo(shots_ + "/" + name).size() > 10000, qPrintable(name));

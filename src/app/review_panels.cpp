@@ -658,6 +658,8 @@ void ReviewPanels::save_plot_as() {
   QWidget* shown = c_.mainmenu->visible_panel();
   if (shown == c_.mainmenu->repeat_panel() && plot_shown()) {
     graph_->save_plot_as();
+  } else if (shown == c_.mainmenu->section_frame() && section_->picture_shown()) {
+    section_->save_picture_as();
   } else if (shown == c_.mainmenu->section_frame() && profile_->isVisible()) {
     profile_->save_plot_as();
   } else {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -252,6 +253,23 @@ void SectionView::save_data() {
     return;
   std::string error;
   if (!display::save_section_data(*workspace_, has_grid(), path, error)) c_.ui->message(error);
+}
+
+void SectionView::save_picture_as() {
+  if (!picture_shown() || picture_->image().isNull()) return;
+  FileChoice choice;
+  choice.filter = "PNG image (*.png)|*.png|All files (*.*)|*.*";
+  choice.title = "Save Plot As";
+  choice.proposed_path = "appres.png";
+  const auto chosen = c_.ui->choose_save_file(choice);
+  if (!chosen || trim(*chosen).empty()) return;
+  const display::PictureFit& fit = picture_->fit();
+  const QImage shown = picture_->image().scaled(
+      std::max(1, static_cast<int>(std::lround(fit.width))),
+      std::max(1, static_cast<int>(std::lround(fit.height))), Qt::IgnoreAspectRatio,
+      Qt::FastTransformation);
+  if (!shown.save(QString::fromStdString(*chosen), "PNG"))
+    c_.ui->message("An error occurred while saving the file: " + *chosen + " cannot be written");
 }
 
 void SectionView::forget() {

@@ -82,6 +82,9 @@ class SectionView : public QObject {
   void update_grid();
   // "Save Data": the listing, and the grid beside it.
   void save_data();
+  // File → "Save Plot As" while the picture is on show: the picture as shown (square cells,
+  // never smoothed) as a PNG file.
+  void save_picture_as();
   // "Done" of the frame: the grid is forgotten and the picture hidden.
   void forget();
 

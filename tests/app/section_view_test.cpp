@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -216,6 +218,22 @@ class SectionViewTest : public QObject {
     ui_.files.push_back(std::nullopt);  // cancelled: nothing
     click("Command_save_data");
     QCOMPARE(ui_.messages.size(), std::size_t{1});
+  }
+
+  void savePlotAsWritesThePictureAsShown() {
+    app_res();
+    const std::string png = dir_->file("section.png");
+    ui_.files.push_back(png);
+    panels_->save_plot_as();  // File → Save Plot As
+    QCOMPARE(ui_.last_choice.title, std::string("Save Plot As"));
+    QVERIFY(ui_.messages.empty());
+    const QImage saved(QString::fromStdString(png));
+    QVERIFY(!saved.isNull());
+    const auto& fit = view().picture()->fit();
+    QCOMPARE(saved.width(), static_cast<int>(std::lround(fit.width)));
+    QCOMPARE(saved.height(), static_cast<int>(std::lround(fit.height)));
+    // Square cells, not smoothed: the top-left pixel is the grid's top-left cell.
+    QCOMPARE(saved.pixel(0, 0), view().picture()->image().pixel(0, 0));
   }
 
   void stretchRefusalsMakeNoSection() {

@@ -557,8 +557,7 @@ void ReviewPanels::draw_plot() {
   if (sd.merged) sd.merged_errors = cache_.window_errors(repeats_.reading(repeats_.size() - 1));
   sd.value = review::output_value_from_name(value_->currentText().toStdString())
                  .value_or(review::OutputValue::Mean);
-  const display::PlotMatrix m = display::station_plot_matrix(sd, kind, defaults);
-  graph_->set_plot(display::station_plot_description(m, kind, defaults, line, repeats_.position()));
+  graph_->set_plot(display::station_plot(sd, kind, defaults, line, repeats_.position()));
   if (workbook_mode) write_plot_workbook(display::station_workbook(sd, defaults, kind, place));
 }
 

@@ -126,8 +126,7 @@ int run_plot(const std::vector<std::string>& args) {
   } else {
     LoadedStation loaded;
     if (!load_station(db, decay, g.line, g.station, coordinate, g.value, loaded, error)) return refuse("plot", error);
-    const display::PlotMatrix m = display::station_plot_matrix(loaded.decay, g.kind, defaults);
-    plot = display::station_plot_description(m, g.kind, defaults, g.line, g.station);
+    plot = display::station_plot(loaded.decay, g.kind, defaults, g.line, g.station);
   }
   s.session.close_database(s.state, s.ui);
   if (plot.series.empty()) return refuse("plot", "nothing to plot: no accepted readings in the chosen range");

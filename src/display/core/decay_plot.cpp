@@ -255,6 +255,12 @@ PlotDescription station_plot_description(const PlotMatrix& m, PlotKind kind,
   return p;
 }
 
+PlotDescription station_plot(const StationDecay& station, PlotKind kind,
+                             const PlotDefaults& defaults, std::string_view line, double position) {
+  return station_plot_description(station_plot_matrix(station, kind, defaults), kind, defaults,
+                                  line, position);
+}
+
 void set_decay_axes(PlotDescription& p, PlotKind kind, const PlotDefaults& d,
                     std::span<const double> x, double x_max, double ymin, double ymax) {
   p.x.log = true;

@@ -88,6 +88,11 @@ PlotDescription station_plot_description(const PlotMatrix& matrix, PlotKind kind
                                          const PlotDefaults& defaults, std::string_view line,
                                          double station);
 
+// The station graph of one kind, as the repeats panel, veldar-cli plot and the batch draw it:
+// its matrix and that matrix's description.
+PlotDescription station_plot(const StationDecay& station, PlotKind kind,
+                             const PlotDefaults& defaults, std::string_view line, double position);
+
 // The axes of a decay graph of the given kind: x logarithmic from decay_axis_start(x) to x_max
 // with tick step 1; y linear for "Rate of Decay", "% Variation" and "Response Variation", else
 // logarithmic with the defaults' linear cut-off; y range ymin .. ymax and the kind's tick step.

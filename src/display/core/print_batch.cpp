@@ -54,12 +54,6 @@ std::string page_caption(std::string_view line, std::string_view station_label,
          std::string(kPlotKindNames[static_cast<std::size_t>(kind)]);
 }
 
-PlotDescription station_plot(const StationDecay& station, PlotKind kind,
-                             const PlotDefaults& defaults, std::string_view line, float position) {
-  const PlotMatrix m = station_plot_matrix(station, kind, defaults);
-  return station_plot_description(m, kind, defaults, line, position);
-}
-
 std::string WorkbookTree::station_path(const std::string& line, const std::string& channel,
                                        int channel_number, const std::string& label) {
   auto l = line_folders_.find(line);

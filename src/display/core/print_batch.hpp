@@ -48,10 +48,6 @@ int progress_percent(long long step, long long steps);
 std::string page_caption(std::string_view line, std::string_view station_label,
                          std::string_view channel, PlotKind kind);
 
-// The station graph of one kind, as the repeats panel draws it.
-PlotDescription station_plot(const StationDecay& station, PlotKind kind,
-                             const PlotDefaults& defaults, std::string_view line, float position);
-
 // The paths of the workbook tree under `root`: root/line/channel/station.xlsx with the tree's
 // folder and file names. A name that another line, channel or station already took in the same
 // folder (their cut names agree) gets "_2", "_3", …; the same line or channel keeps its folder
